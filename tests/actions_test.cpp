@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "actions.h"
+
+namespace {
+
+// Stands in for the console: keeps what was written and how much of it was flushed.
+class ConsoleBuf : public std::stringbuf {
+ public:
+  std::string flushed;
+
+ protected:
+  int sync() override {
+    flushed = str();
+    return 0;
+  }
+};
+
+class ActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = std::cout.rdbuf(&console_); }
+  void TearDown() override { std::cout.rdbuf(saved_); }
+
+  std::string written() const { return console_.str(); }
+  std::string flushed() const { return console_.flushed; }
+
+ private:
+  ConsoleBuf console_;
+  std::streambuf* saved_ = nullptr;
+};
+
+struct PointCase {
+  punct A;
+  std::string line;
+};
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.A.x << ", " << c.A.y; }
+
+class Functie1Test : public ActionsTest, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(Functie1Test, WritesBothCoordinatesOnOneFlushedLine) {
+  functie1(GetParam().A);
+  EXPECT_EQ(written(), GetParam().line);
+  EXPECT_EQ(flushed(), GetParam().line);
+}
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(Points, Functie1Test,
+                         ::testing::Values(PointCase{{111, 333}, "functie1-111-333\n"},
+                                           PointCase{{-7, -5}, "functie1--7--5\n"},
+                                           PointCase{{kMin, kMax}, "functie1--2147483648-2147483647\n"},
+                                           PointCase{{kMax, kMin}, "functie1-2147483647--2147483648\n"},
+                                           PointCase{{0, 0}, "functie1-0-0\n"}));
+
+TEST_F(ActionsTest, Functie2WritesItsLineNotTheNumberAndReturns123EveryTime) {
+  EXPECT_EQ(functie2(), 123);
+  EXPECT_EQ(functie2(), 123);
+  EXPECT_EQ(written(), "functie12\nfunctie12\n");
+}
+
+TEST_F(ActionsTest, Functie3WritesOnlyItsLine) {
+  functie3();
+  EXPECT_EQ(written(), "functie3\n");
+}
+
+}  // namespace

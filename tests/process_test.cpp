@@ -1,0 +1,199 @@
+// The built program as a process: driven live over pipes, and started with its
+// standard streams closed or redirected, which the case table cannot arrange.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(5);
+
+const std::string kFirst = "introduceti o optiune a/b/c sau x pentru iesire :";
+const std::string kNext = "introduceti o optiune:";
+const std::string kWriteError = "meniu: nu s-a putut scrie la iesirea standard\n";
+
+// What a standard stream of the child is: a pipe of the test's, a file, or closed.
+struct Stream {
+  enum Kind { kPipe, kFile, kClosed } kind = kPipe;
+  const char* path = nullptr;
+};
+
+class Child {
+ public:
+  Child(Stream in, Stream out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    Plan(actions, 0, in, O_RDONLY);
+    Plan(actions, 1, out, O_WRONLY);
+    Plan(actions, 2, Stream{}, O_WRONLY);
+    char* argv[] = {const_cast<char*>(MENIU_PROGRAM), nullptr};
+    spawned_ = posix_spawn(&pid_, MENIU_PROGRAM, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int& fd : child_ends_) close(fd);
+  }
+
+  ~Child() {
+    for (int fd : ends_) {
+      if (fd >= 0) close(fd);
+    }
+    if (spawned_ && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool spawned() const { return spawned_; }
+
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(ends_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  void CloseInput() {
+    close(ends_[0]);
+    ends_[0] = -1;
+  }
+
+  // Reads from the child's stream `fd` until `size` bytes or end of file have come,
+  // or the deadline has passed, so a reply stuck in a buffer fails instead of hanging.
+  std::string Receive(int fd, std::size_t size = std::string::npos) {
+    std::string got;
+    if (ends_[fd] < 0) return got;
+    const auto until = Clock::now() + kDeadline;
+    while (got.size() < size && Clock::now() < until) {
+      pollfd ready{ends_[fd], POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      if (poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+      char buffer[4096];
+      const std::size_t want = std::min(sizeof buffer, size - got.size());
+      const ssize_t n = read(ends_[fd], buffer, want);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  // The exit status, or -1 when the child did not exit normally before the deadline.
+  int Wait() {
+    const auto until = Clock::now() + kDeadline;
+    int raw = 0;
+    while (waitpid(pid_, &raw, WNOHANG) == 0) {
+      if (Clock::now() >= until) return -1;
+      usleep(1000);
+    }
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return *status_;
+  }
+
+ private:
+  void Plan(posix_spawn_file_actions_t& actions, int fd, Stream stream, int mode) {
+    switch (stream.kind) {
+      case Stream::kPipe: {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const int ours = fd == 0 ? ends[1] : ends[0];
+        const int theirs = fd == 0 ? ends[0] : ends[1];
+        fcntl(ours, F_SETFD, FD_CLOEXEC);
+        fcntl(theirs, F_SETFD, FD_CLOEXEC);
+        posix_spawn_file_actions_adddup2(&actions, theirs, fd);
+        ends_[fd] = ours;
+        child_ends_.push_back(theirs);
+        break;
+      }
+      case Stream::kFile:
+        posix_spawn_file_actions_addopen(&actions, fd, stream.path, mode, 0);
+        break;
+      case Stream::kClosed:
+        posix_spawn_file_actions_addclose(&actions, fd);
+        break;
+    }
+  }
+
+  pid_t pid_ = -1;
+  bool spawned_ = false;
+  std::optional<int> status_;
+  int ends_[3] = {-1, -1, -1};
+  std::vector<int> child_ends_;
+};
+
+struct Step {
+  std::string option;
+  std::string reply;
+};
+
+// Each reply, and the prompt after it, must be on the pipe while the program waits
+// for the next option: the test sends that option only once both have come.
+TEST(LiveSession, AnswersEachOptionBeforeTheNextIsSent) {
+  Child meniu(Stream{}, Stream{});
+  ASSERT_TRUE(meniu.spawned());
+  const std::vector<Step> steps = {
+      {"", kFirst},
+      {"a\n", "functie1-111-333\n" + kNext},
+      {"b\n", "functie12\n123\n" + kNext},
+      {"c\n", "functie3\n" + kNext},
+      {"q\n", kNext},
+      {"a", "functie1-111-333\n" + kNext},
+  };
+  for (const Step& step : steps) {
+    meniu.Send(step.option);
+    EXPECT_EQ(meniu.Receive(1, step.reply.size()), step.reply) << "after " << step.option;
+  }
+  meniu.Send("x\n");
+  EXPECT_EQ(meniu.Receive(1), "");
+  EXPECT_EQ(meniu.Wait(), 0);
+  EXPECT_EQ(meniu.Receive(2), "");
+}
+
+TEST(LiveSession, EndOfInputWhileWaitingClosesTheLineAndFails) {
+  Child meniu(Stream{}, Stream{});
+  ASSERT_TRUE(meniu.spawned());
+  EXPECT_EQ(meniu.Receive(1, kFirst.size()), kFirst);
+  meniu.CloseInput();
+  EXPECT_EQ(meniu.Receive(1), "\n");
+  EXPECT_EQ(meniu.Wait(), 1);
+}
+
+struct StreamsCase {
+  const char* name;
+  Stream in;
+  Stream out;
+  std::string output;
+  std::string error;
+};
+
+void PrintTo(const StreamsCase& c, std::ostream* os) { *os << c.name; }
+
+// Nothing to read, or nowhere to write: the program must not hang, and must not succeed.
+class UnusableStreams : public ::testing::TestWithParam<StreamsCase> {};
+
+TEST_P(UnusableStreams, EndTheProgramWithStatus1) {
+  const StreamsCase& c = GetParam();
+  Child meniu(c.in, c.out);
+  ASSERT_TRUE(meniu.spawned());
+  EXPECT_EQ(meniu.Receive(1), c.output);
+  EXPECT_EQ(meniu.Receive(2), c.error);
+  EXPECT_EQ(meniu.Wait(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UnusableStreams,
+    ::testing::Values(
+        StreamsCase{"ClosedInput", {Stream::kClosed}, {}, kFirst + "\n", ""},
+        StreamsCase{"NullInput", {Stream::kFile, "/dev/null"}, {}, kFirst + "\n", ""},
+        StreamsCase{"ClosedOutput", {Stream::kFile, "/dev/null"}, {Stream::kClosed}, "",
+                    kWriteError}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
