@@ -1,3 +1,5 @@
+#include "actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,8 +7,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include "actions.h"
 
 namespace {
 
@@ -53,12 +53,13 @@ TEST_P(Functie1Test, WritesBothCoordinatesOnOneFlushedLine) {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-INSTANTIATE_TEST_SUITE_P(Points, Functie1Test,
-                         ::testing::Values(PointCase{{111, 333}, "functie1-111-333\n"},
-                                           PointCase{{-7, -5}, "functie1--7--5\n"},
-                                           PointCase{{kMin, kMax}, "functie1--2147483648-2147483647\n"},
-                                           PointCase{{kMax, kMin}, "functie1-2147483647--2147483648\n"},
-                                           PointCase{{0, 0}, "functie1-0-0\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Points, Functie1Test,
+    ::testing::Values(PointCase{{111, 333}, "functie1-111-333\n"},
+                      PointCase{{-7, -5}, "functie1--7--5\n"},
+                      PointCase{{kMin, kMax}, "functie1--2147483648-2147483647\n"},
+                      PointCase{{kMax, kMin}, "functie1-2147483647--2147483648\n"},
+                      PointCase{{0, 0}, "functie1-0-0\n"}));
 
 TEST_F(ActionsTest, Functie2WritesItsLineNotTheNumberAndReturns123EveryTime) {
   EXPECT_EQ(functie2(), 123);

@@ -1,18 +1,18 @@
 // The built program as a process: driven live over pipes, and started with its
 // standard streams closed or redirected, which the case table cannot arrange.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StreamsCase{"ClosedInput", {Stream::kClosed}, {}, kFirst + "\n", ""},
         StreamsCase{"NullInput", {Stream::kFile, "/dev/null"}, {}, kFirst + "\n", ""},
-        StreamsCase{"ClosedOutput", {Stream::kFile, "/dev/null"}, {Stream::kClosed}, "",
-                    kWriteError}),
+        StreamsCase{
+            "ClosedOutput", {Stream::kFile, "/dev/null"}, {Stream::kClosed}, "", kWriteError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
