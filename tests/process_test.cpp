@@ -39,8 +39,19 @@ class Child {
     Plan(actions, 0, in, O_RDONLY);
     Plan(actions, 1, out, O_WRONLY);
     Plan(actions, 2, Stream{}, O_WRONLY);
+    // A program that quits early must fail the test, not kill it with SIGPIPE; the
+    // program itself still gets the default action.
+    signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>(MENIU_PROGRAM), nullptr};
-    spawned_ = posix_spawn(&pid_, MENIU_PROGRAM, &actions, nullptr, argv, environ) == 0;
+    spawned_ = posix_spawn(&pid_, MENIU_PROGRAM, &actions, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int& fd : child_ends_) close(fd);
   }
