@@ -31,24 +31,30 @@ struct Stream {
   const char* path = nullptr;
 };
 
+// What the child does on a write to a pipe that nobody reads: die of SIGPIPE, as
+// programs usually do, or see the write fail with EPIPE.
+enum class PipeSignal { kDefault, kIgnored };
+
 class Child {
  public:
-  Child(Stream in, Stream out) {
+  Child(Stream in, Stream out, PipeSignal pipe_signal = PipeSignal::kDefault) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     Plan(actions, 0, in, O_RDONLY);
     Plan(actions, 1, out, O_WRONLY);
     Plan(actions, 2, Stream{}, O_WRONLY);
-    // A program that quits early must fail the test, not kill it with SIGPIPE; the
-    // program itself still gets the default action.
+    // A program that quits early must fail the test, not kill it with SIGPIPE. The
+    // child inherits the ignored signal unless it is set back to the default.
     signal(SIGPIPE, SIG_IGN);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (pipe_signal == PipeSignal::kDefault) {
+      sigset_t pipe_signals;
+      sigemptyset(&pipe_signals);
+      sigaddset(&pipe_signals, SIGPIPE);
+      posix_spawnattr_setsigdefault(&attributes, &pipe_signals);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     char* argv[] = {const_cast<char*>(MENIU_PROGRAM), nullptr};
     spawned_ = posix_spawn(&pid_, MENIU_PROGRAM, &actions, &attributes, argv, environ) == 0;
     posix_spawnattr_destroy(&attributes);
@@ -72,9 +78,9 @@ class Child {
     ASSERT_EQ(write(ends_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  void CloseInput() {
-    close(ends_[0]);
-    ends_[0] = -1;
+  void Close(int fd) {
+    close(ends_[fd]);
+    ends_[fd] = -1;
   }
 
   // Reads from the child's stream `fd` until `size` bytes or end of file have come,
@@ -171,9 +177,21 @@ TEST(LiveSession, EndOfInputWhileWaitingClosesTheLineAndFails) {
   Child meniu(Stream{}, Stream{});
   ASSERT_TRUE(meniu.spawned());
   EXPECT_EQ(meniu.Receive(1, kFirst.size()), kFirst);
-  meniu.CloseInput();
+  meniu.Close(0);
   EXPECT_EQ(meniu.Receive(1), "\n");
   EXPECT_EQ(meniu.Wait(), 1);
+}
+
+// The reader goes away after the first prompt: the answer to "a" cannot be written, and
+// the program must stop there and say so rather than go on to "x" and succeed.
+TEST(LiveSession, OutputThatFailsMidSessionIsReported) {
+  Child meniu(Stream{}, Stream{}, PipeSignal::kIgnored);
+  ASSERT_TRUE(meniu.spawned());
+  EXPECT_EQ(meniu.Receive(1, kFirst.size()), kFirst);
+  meniu.Close(1);
+  meniu.Send("a\nx");
+  EXPECT_EQ(meniu.Wait(), 1);
+  EXPECT_EQ(meniu.Receive(2), kWriteError);
 }
 
 struct StreamsCase {
