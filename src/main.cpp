@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <iostream>
 
 #include "actions.h"
@@ -29,10 +30,11 @@ int main() {
     std::cout << "introduceti o optiune:";
   }
 
-  // Input ended or failed before "x": close the prompt's line, as a shell does.
+  // Input ended or failed before "x": close the prompt's line, as a shell does. Only
+  // the C library's error indicator tells a failed read from the end of the input.
+  const bool read_failed = std::ferror(stdin);
   if (std::cout) std::cout << std::endl;
-  if (!std::cout) {
-    std::cerr << "meniu: nu s-a putut scrie la iesirea standard\n";
-  }
+  if (read_failed) std::cerr << "meniu: nu s-a putut citi intrarea standard\n";
+  if (!std::cout) std::cerr << "meniu: nu s-a putut scrie la iesirea standard\n";
   return 1;
 }

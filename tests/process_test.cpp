@@ -24,11 +24,14 @@ constexpr auto kDeadline = std::chrono::seconds(5);
 const std::string kFirst = "introduceti o optiune a/b/c sau x pentru iesire :";
 const std::string kNext = "introduceti o optiune:";
 const std::string kWriteError = "meniu: nu s-a putut scrie la iesirea standard\n";
+const std::string kReadError = "meniu: nu s-a putut citi intrarea standard\n";
 
-// What a standard stream of the child is: a pipe of the test's, a file, or closed.
+// What a standard stream of the child is: a pipe of the test's, a file, an open file
+// that the test shares with it, or closed.
 struct Stream {
-  enum Kind { kPipe, kFile, kClosed } kind = kPipe;
+  enum Kind { kPipe, kFile, kShared, kClosed } kind = kPipe;
   const char* path = nullptr;
+  int fd = -1;
 };
 
 // What the child does on a write to a pipe that nobody reads: die of SIGPIPE, as
@@ -132,6 +135,9 @@ class Child {
       case Stream::kFile:
         posix_spawn_file_actions_addopen(&actions, fd, stream.path, mode, 0);
         break;
+      case Stream::kShared:
+        posix_spawn_file_actions_adddup2(&actions, stream.fd, fd);
+        break;
       case Stream::kClosed:
         posix_spawn_file_actions_addclose(&actions, fd);
         break;
@@ -180,6 +186,7 @@ TEST(LiveSession, EndOfInputWhileWaitingClosesTheLineAndFails) {
   meniu.Close(0);
   EXPECT_EQ(meniu.Receive(1), "\n");
   EXPECT_EQ(meniu.Wait(), 1);
+  EXPECT_EQ(meniu.Receive(2), "") << "the end of the input is no error";
 }
 
 // The reader goes away after the first prompt: the answer to "a" cannot be written, and
@@ -194,6 +201,29 @@ TEST(LiveSession, OutputThatFailsMidSessionIsReported) {
   EXPECT_EQ(meniu.Receive(2), kWriteError);
 }
 
+// As in `{ meniu; cat; } < file`: what follows the "x" in a seekable input is left
+// for the next reader, although the C library read ahead of the "x" to fill its buffer.
+TEST(SharedInput, TheRestAfterXStaysForTheNextReader) {
+  std::string path = ::testing::TempDir() + "meniu-input-XXXXXX";
+  const int fd = mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  unlink(path.c_str());
+  const std::string rest = "abc\nthe rest\n";
+  const std::string input = "a\n x" + rest;
+  ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  {
+    Child meniu(Stream{Stream::kShared, nullptr, fd}, Stream{});
+    ASSERT_TRUE(meniu.spawned());
+    EXPECT_EQ(meniu.Receive(1), kFirst + "functie1-111-333\n" + kNext);
+    EXPECT_EQ(meniu.Wait(), 0);
+  }
+  char buffer[64];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), rest);
+}
+
 struct StreamsCase {
   const char* name;
   Stream in;
@@ -204,7 +234,8 @@ struct StreamsCase {
 
 void PrintTo(const StreamsCase& c, std::ostream* os) { *os << c.name; }
 
-// Nothing to read, or nowhere to write: the program must not hang, and must not succeed.
+// Nothing to read, or nowhere to write: the program must not hang, and must not succeed;
+// it names a failure, but not the mere end of the input.
 class UnusableStreams : public ::testing::TestWithParam<StreamsCase> {};
 
 TEST_P(UnusableStreams, EndTheProgramWithStatus1) {
@@ -219,7 +250,7 @@ TEST_P(UnusableStreams, EndTheProgramWithStatus1) {
 INSTANTIATE_TEST_SUITE_P(
     , UnusableStreams,
     ::testing::Values(
-        StreamsCase{"ClosedInput", {Stream::kClosed}, {}, kFirst + "\n", ""},
+        StreamsCase{"ClosedInput", {Stream::kClosed}, {}, kFirst + "\n", kReadError},
         StreamsCase{"NullInput", {Stream::kFile, "/dev/null"}, {}, kFirst + "\n", ""},
         StreamsCase{
             "ClosedOutput", {Stream::kFile, "/dev/null"}, {Stream::kClosed}, "", kWriteError}),

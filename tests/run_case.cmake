@@ -1,7 +1,8 @@
 # Runs the program once and checks its exit status and, byte for byte, what it wrote.
 #
 #   cmake -DPROGRAM=... [-DEMULATOR=...] -DNAME=... -DSTATUS=N
-#         (-DSTDIN=text | -DSTDIN_FILE=path) (-DSTDOUT=text | -DSTDOUT_FILE=path)
+#         (-DSTDIN=text | -DSTDIN_FILE=path | -DSTDIN_CLOSED=ON)
+#         (-DSTDOUT=text | -DSTDOUT_FILE=path)
 #         [-DSTDERR=text] [-DCRLF=ON] -P run_case.cmake
 #
 # Texts take the escapes \n \t \v \f \r \\ \xHH; in the expected output {first} and
@@ -97,9 +98,17 @@ endfunction()
 
 set(base "${CMAKE_CURRENT_BINARY_DIR}/${NAME}")
 file(REMOVE "${base}.out.expected")
-if(NOT DEFINED STDIN_FILE)
-  set(STDIN_FILE "${base}.in")
-  write_bytes("${STDIN}" "${STDIN_FILE}" OFF)
+set(command ${EMULATOR} "${PROGRAM}")
+if(STDIN_CLOSED)
+  # execute_process cannot start a program without standard input; a shell can.
+  set(command sh -c [[exec "$@" <&-]] sh ${command})
+  set(input "")
+else()
+  if(NOT DEFINED STDIN_FILE)
+    set(STDIN_FILE "${base}.in")
+    write_bytes("${STDIN}" "${STDIN_FILE}" OFF)
+  endif()
+  set(input INPUT_FILE "${STDIN_FILE}")
 endif()
 if(NOT DEFINED STDOUT_FILE)
   set(STDOUT_FILE "${base}.out")
@@ -108,8 +117,8 @@ endif()
 expect("${STDERR}" "${base}.err.expected")
 
 execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}"
-  INPUT_FILE "${STDIN_FILE}"
+  COMMAND ${command}
+  ${input}
   OUTPUT_FILE "${STDOUT_FILE}"
   ERROR_FILE "${base}.err"
   RESULT_VARIABLE status
