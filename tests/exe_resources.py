@@ -1,0 +1,86 @@
+"""Reads the version resource and the manifest back out of a built meniu.exe.
+
+usage: python3 exe_resources.py meniu.exe VERSION
+
+Checks what Explorer shows under Properties > Details against VERSION, and that the
+manifest asks for no more rights than the user's and leaves the code page alone.
+"""
+
+import sys
+import xml.etree.ElementTree as ET
+
+import pefile
+
+RT_MANIFEST = 24
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+}
+
+exe, version = sys.argv[1], sys.argv[2]
+pe = pefile.PE(exe)
+faults = []
+
+
+def expect(what, got, want):
+    if got != want:
+        faults.append(f"{what}: expected {want!r}, got {got!r}")
+
+
+def split(most, least):
+    return [most >> 16, most & 0xFFFF, least >> 16, least & 0xFFFF]
+
+
+numbers = [int(n) for n in version.split(".")]
+numbers += [0] * (4 - len(numbers))
+if not hasattr(pe, "VS_FIXEDFILEINFO"):
+    sys.exit(f"{exe}: no version resource")
+fixed = pe.VS_FIXEDFILEINFO[0]
+expect("FILEVERSION", split(fixed.FileVersionMS, fixed.FileVersionLS), numbers)
+expect("PRODUCTVERSION", split(fixed.ProductVersionMS, fixed.ProductVersionLS), numbers)
+
+tables, translations = {}, None
+for info in pe.FileInfo[0]:
+    if info.Key == b"StringFileInfo":
+        tables = {table.LangID.upper(): table.entries for table in info.StringTable}
+    elif info.Key == b"VarFileInfo":
+        translations = [var.entry.get(b"Translation") for var in info.Var]
+expect("string tables", list(tables), [b"041804B0"])
+expect("Translation", translations, ["0x0418 0x04b0"])
+strings = tables.get(b"041804B0", {})
+for key, want in [
+    (b"ProductName", b"meniu"),
+    (b"FileVersion", version.encode()),
+    (b"ProductVersion", version.encode()),
+    (b"OriginalFilename", b"meniu.exe"),
+    (b"InternalName", b"meniu"),
+]:
+    expect(key.decode(), strings.get(key), want)
+description = strings.get(b"FileDescription", b"")
+if not description or not description.isascii():
+    faults.append(f"FileDescription: expected a text without diacritics, got {description!r}")
+
+manifests = [
+    pe.get_data(language.data.struct.OffsetToData, language.data.struct.Size)
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries
+    if kind.id == RT_MANIFEST
+    for name in kind.directory.entries
+    if name.id == 1
+    for language in name.directory.entries
+]
+expect("manifests with ID 1", len(manifests), 1)
+if manifests:
+    root = ET.fromstring(manifests[0])
+    levels = [e.attrib for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
+    expect("requestedExecutionLevel", levels, [{"level": "asInvoker", "uiAccess": "false"}])
+    oses = {e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")}
+    expect("supportedOS", oses, SUPPORTED_OS)
+    pages = [e.tag for e in root.iter() if e.tag.endswith("}activeCodePage")]
+    expect("activeCodePage", pages, [])
+
+if faults:
+    sys.exit(f"{exe}:\n  " + "\n  ".join(faults))
+print(f"{exe}: version {version}, asInvoker, {len(SUPPORTED_OS)} supported Windows versions")
