@@ -3,13 +3,20 @@
 # environment wins, else the last commit's time when the sources are a git checkout,
 # else the time of CMakeLists.txt, which in an unpacked source package is that commit's.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(
-    COMMAND git -C "${CPACK_MENIU_SOURCE_DIR}" log -1 --format=%ct
-    OUTPUT_VARIABLE epoch
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_QUIET
-    RESULT_VARIABLE failed)
-  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+  if(EXISTS "${CPACK_MENIU_SOURCE_DIR}/.git")
+    execute_process(
+      COMMAND git -C "${CPACK_MENIU_SOURCE_DIR}" log -1 --format=%ct
+      OUTPUT_VARIABLE epoch
+      OUTPUT_STRIP_TRAILING_WHITESPACE
+      ERROR_VARIABLE why
+      RESULT_VARIABLE failed)
+    # Another date would give another zip without a word: stop instead. A checkout that
+    # belongs to another user is one such case; git refuses it for good reason.
+    if(failed OR NOT epoch MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "cannot read the last commit's time from git: ${failed} ${why}"
+                          "Set SOURCE_DATE_EPOCH to it (git log -1 --format=%ct) and pack again.")
+    endif()
+  else()
     file(TIMESTAMP "${CPACK_MENIU_SOURCE_DIR}/CMakeLists.txt" epoch "%s" UTC)
   endif()
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")

@@ -21,10 +21,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(5);
 
-const std::string kFirst = "introduceti o optiune a/b/c sau x pentru iesire :";
-const std::string kNext = "introduceti o optiune:";
-const std::string kWriteError = "meniu: nu s-a putut scrie la iesirea standard\n";
-const std::string kReadError = "meniu: nu s-a putut citi intrarea standard\n";
+const std::string kFirst = MENIU_ANSWER_FIRST;
+const std::string kNext = MENIU_ANSWER_NEXT;
+const std::string kA = MENIU_ANSWER_A;
+const std::string kB = MENIU_ANSWER_B;
+const std::string kC = MENIU_ANSWER_C;
+const std::string kWriteError = MENIU_ANSWER_WRITE_ERROR;
+const std::string kReadError = MENIU_ANSWER_READ_ERROR;
 
 // What a standard stream of the child is: a pipe of the test's, a file, an open file
 // that the test shares with it, or closed.
@@ -161,17 +164,21 @@ struct Step {
 TEST(LiveSession, AnswersEachOptionBeforeTheNextIsSent) {
   Child meniu(Stream{}, Stream{});
   ASSERT_TRUE(meniu.spawned());
+  // One step a line.
+  // clang-format off
   const std::vector<Step> steps = {
       {"", kFirst},
-      {"a\n", "functie1-111-333\n" + kNext},
-      {"b\n", "functie12\n123\n" + kNext},
-      {"c\n", "functie3\n" + kNext},
+      {"a\n", kA + kNext},
+      {"b\n", kB + kNext},
+      {"c\n", kC + kNext},
       {"q\n", kNext},
-      {"a", "functie1-111-333\n" + kNext},
+      {"a", kA + kNext},
   };
+  // clang-format on
   for (const Step& step : steps) {
     meniu.Send(step.option);
-    EXPECT_EQ(meniu.Receive(1, step.reply.size()), step.reply) << "after " << step.option;
+    // Past a wrong reply the rest of the output is out of step: stop at the first.
+    ASSERT_EQ(meniu.Receive(1, step.reply.size()), step.reply) << "after " << step.option;
   }
   meniu.Send("x\n");
   EXPECT_EQ(meniu.Receive(1), "");
@@ -215,7 +222,7 @@ TEST(SharedInput, TheRestAfterXStaysForTheNextReader) {
   {
     Child meniu(Stream{Stream::kShared, nullptr, fd}, Stream{});
     ASSERT_TRUE(meniu.spawned());
-    EXPECT_EQ(meniu.Receive(1), kFirst + "functie1-111-333\n" + kNext);
+    EXPECT_EQ(meniu.Receive(1), kFirst + kA + kNext);
     EXPECT_EQ(meniu.Wait(), 0);
   }
   char buffer[64];

@@ -1,9 +1,11 @@
-"""Reads the version resource and the manifest back out of a built meniu.exe.
+"""Reads a built meniu.exe's headers, imports and resources back out of it.
 
-usage: python3 exe_resources.py meniu.exe VERSION
+usage: python check_exe.py meniu.exe VERSION [RUNTIME_DLL...]
 
-Checks what Explorer shows under Properties > Details against VERSION, and that the
-manifest asks for no more rights than the user's and leaves the code page alone.
+Checks that it is a 32-bit x86 console program that needs no DLL but Windows' own
+(KERNEL32 and the runtime DLLs named), what Explorer shows under Properties > Details
+against VERSION, and that the manifest asks for no more rights than the user's and
+leaves the code page alone.
 """
 
 import sys
@@ -20,7 +22,7 @@ SUPPORTED_OS = {
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
 }
 
-exe, version = sys.argv[1], sys.argv[2]
+exe, version, runtime_dlls = sys.argv[1], sys.argv[2], sys.argv[3:]
 pe = pefile.PE(exe)
 faults = []
 
@@ -33,6 +35,13 @@ def expect(what, got, want):
 def split(most, least):
     return [most >> 16, most & 0xFFFF, least >> 16, least & 0xFFFF]
 
+
+expect("machine", pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
+expect("subsystem", pe.OPTIONAL_HEADER.Subsystem,
+       pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
+allowed = {"kernel32.dll", *(dll.lower() for dll in runtime_dlls)}
+imports = {entry.dll.decode().lower() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
+expect("DLLs beyond Windows' own", sorted(imports - allowed), [])
 
 numbers = [int(n) for n in version.split(".")]
 numbers += [0] * (4 - len(numbers))
@@ -63,15 +72,16 @@ description = strings.get(b"FileDescription", b"")
 if not description or not description.isascii():
     faults.append(f"FileDescription: expected a text without diacritics, got {description!r}")
 
+# Exactly one manifest: a linker that adds its own beside the resource file's would
+# leave Windows to pick one.
 manifests = [
     pe.get_data(language.data.struct.OffsetToData, language.data.struct.Size)
     for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries
     if kind.id == RT_MANIFEST
     for name in kind.directory.entries
-    if name.id == 1
     for language in name.directory.entries
 ]
-expect("manifests with ID 1", len(manifests), 1)
+expect("manifests", len(manifests), 1)
 if manifests:
     root = ET.fromstring(manifests[0])
     levels = [e.attrib for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
@@ -83,4 +93,5 @@ if manifests:
 
 if faults:
     sys.exit(f"{exe}:\n  " + "\n  ".join(faults))
-print(f"{exe}: version {version}, asInvoker, {len(SUPPORTED_OS)} supported Windows versions")
+print(f"{exe}: i386 console program importing {', '.join(sorted(imports))}; version "
+      f"{version}, asInvoker, {len(SUPPORTED_OS)} supported Windows versions")

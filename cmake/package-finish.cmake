@@ -1,0 +1,116 @@
+# Run by cpack after it has packed the Windows zip, before it copies it out and takes its
+# checksum: makes its bytes independent of who packs it and of the file system's order,
+# checks what it holds, and writes the build record beside it.
+set(zip "${CPACK_PACKAGE_FILES}")
+set(name "${CPACK_PACKAGE_FILE_NAME}")
+
+# ---- The same bytes from every packer
+
+# Before CMake 4.4 the entries carry the packer's uid and gid and come in the order the
+# file system lists them. Debian's strip-nondeterminism sorts them, zeroes the ids and
+# dates each one from SOURCE_DATE_EPOCH, as CPack does.
+if(CMAKE_VERSION VERSION_LESS 4.4)
+  find_program(normalizer strip-nondeterminism)
+  if(normalizer)
+    execute_process(COMMAND "${normalizer}" -t zip -T "$ENV{SOURCE_DATE_EPOCH}" "${zip}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "strip-nondeterminism failed on ${zip}")
+    endif()
+  else()
+    message(WARNING "No strip-nondeterminism: this zip's bytes depend on who packed it and "
+                    "on the file system. The release is packed with it (Debian: "
+                    "strip-nondeterminism) or with CMake 4.4 or newer.")
+  endif()
+endif()
+
+# ---- What the zip holds: the tested meniu.exe, and README.txt with CR LF line ends
+
+set(config "${CPACK_BUILD_CONFIG}")
+if(NOT config)
+  set(config "${CPACK_MENIU_DEFAULT_CONFIG}")
+endif()
+file(READ "${CPACK_MENIU_BINARY_DIR}/meniu-exe-${config}.txt" tested)
+set(unpacked "${CPACK_TOPLEVEL_DIRECTORY}/check")
+file(REMOVE_RECURSE "${unpacked}")
+file(MAKE_DIRECTORY "${unpacked}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${zip}" WORKING_DIRECTORY "${unpacked}"
+                RESULT_VARIABLE failed)
+file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${unpacked}" "${unpacked}/*")
+list(SORT entries)
+set(faults "")
+if(failed OR NOT entries STREQUAL "${name}/README.txt;${name}/meniu.exe")
+  string(APPEND faults "\n  it holds ${entries}, not ${name}/README.txt and ${name}/meniu.exe")
+else()
+  file(SHA256 "${unpacked}/${name}/meniu.exe" exe_sha256)
+  file(SHA256 "${tested}" tested_sha256)
+  if(NOT exe_sha256 STREQUAL tested_sha256)
+    string(APPEND faults "\n  its meniu.exe is not ${tested}, the one the tests ran")
+  endif()
+  # As hex, a byte to a word: file(READ) as text would drop the CRs.
+  file(READ "${unpacked}/${name}/README.txt" readme HEX)
+  string(REGEX REPLACE "(..)" "\\1 " readme "${readme}")
+  string(REPLACE "0d 0a " "" bare "${readme}")
+  if(bare MATCHES "(^| )0[ad] " OR NOT readme MATCHES "0d 0a $")
+    string(APPEND faults "\n  a line of its README.txt does not end in one CR LF")
+  endif()
+endif()
+if(faults)
+  file(REMOVE "${zip}") # so that it is not copied out as if it were sound
+  message(FATAL_ERROR "${name}.zip:${faults}")
+endif()
+
+# ---- The build record, as Debian's .buildinfo: what a rebuild needs to give the same bytes
+
+set(source "${CPACK_MENIU_SOURCE_DIR}")
+set(commit "none: built from the source package")
+if(EXISTS "${source}/.git")
+  execute_process(COMMAND git -C "${source}" rev-parse HEAD OUTPUT_VARIABLE commit
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND git -C "${source}" status --porcelain --untracked-files=no
+                  OUTPUT_VARIABLE changes)
+  if(changes)
+    string(APPEND commit " with uncommitted changes")
+  endif()
+endif()
+get_filename_component(compiler "${CPACK_MENIU_COMPILER}" NAME)
+set(tools "")
+find_program(dpkg_query dpkg-query)
+if(dpkg_query)
+  # The packages that shape the bytes: the compiler, the linker and strip, the MinGW
+  # runtime and headers, CPack and the zip library under it, the normalizer.
+  execute_process(COMMAND dpkg -S "${CPACK_MENIU_COMPILER}" OUTPUT_VARIABLE owner
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE ":.*" "" owner "${owner}")
+  execute_process(
+    COMMAND "${dpkg_query}" -W "-f= \${Package} (= \${Version}),\n" ${owner}
+            gcc-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32-runtime binutils-mingw-w64-i686
+            mingw-w64-i686-dev mingw-w64-common cmake libarchive13 strip-nondeterminism
+            libarchive-zip-perl
+    OUTPUT_VARIABLE tools ERROR_QUIET)
+  string(REGEX REPLACE ",\n$" "" tools "${tools}")
+else()
+  set(tools " ${CPACK_MENIU_COMPILER_VERSION}, CMake ${CMAKE_VERSION}")
+endif()
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+file(SHA256 "${zip}" zip_sha256)
+file(SIZE "${zip}" zip_size)
+file(SIZE "${tested}" exe_size)
+set(record "${CPACK_OUTPUT_FILE_PREFIX}")
+if(NOT record)
+  set(record "${CPACK_PACKAGE_DIRECTORY}")
+endif()
+file(CONFIGURE OUTPUT "${record}/${name}.buildinfo" NEWLINE_STYLE UNIX @ONLY CONTENT
+[[Format: 1.0
+Source: @CPACK_PACKAGE_NAME@
+Version: @CPACK_PACKAGE_VERSION@
+Commit: @commit@
+Source-Date-Epoch: @epoch@
+Compiler: @compiler@
+Build-Tools:
+@tools@
+Checksums-Sha256:
+ @zip_sha256@ @zip_size@ @name@.zip
+ @exe_sha256@ @exe_size@ @name@/meniu.exe
+]])
+message(STATUS "- build record: ${record}/${name}.buildinfo generated.")

@@ -1,0 +1,95 @@
+# What `cmake --install` puts where, and what cpack makes of it: on Windows the release,
+# meniu-<version>-win32.zip with meniu.exe and README.txt; from any build, the sources.
+
+# ---- Install rules
+
+if(WIN32)
+  install(TARGETS meniu RUNTIME DESTINATION .)
+  # The text for whoever unzipped the program, in Notepad: plain text, CR LF, the tables of
+  # options and exit statuses taken from README.md, so that each is written once.
+  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+  set(wrap 78)
+  foreach(table IN ITEMS options statuses)
+    if(table STREQUAL "options")
+      set(header "| option | answer |")
+    else()
+      set(header "| status | when |")
+    endif()
+    string(FIND "${readme}" "${header}\n|---|---|\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "README.md: no table that starts ${header}")
+    endif()
+    string(SUBSTRING "${readme}" ${at} -1 rows)
+    string(REGEX MATCH "^([|][^\n]*\n)+" rows "${rows}")
+    string(REGEX REPLACE "`" "" rows "${rows}")
+    string(REGEX REPLACE "\n$" "" rows "${rows}")
+    string(REPLACE "\n" ";" rows "${rows}")
+    list(REMOVE_AT rows 0 1)
+    set(text "")
+    foreach(row IN LISTS rows)
+      string(REGEX MATCH "^[|] *([^|]*[^| ]) *[|] *([^|]*[^| ]) *[|]$" row "${row}")
+      # The key in a column of its own, the rest wrapped beside it.
+      set(line "  ${CMAKE_MATCH_1}    ")
+      string(REPLACE " " ";" words "${CMAKE_MATCH_2}")
+      foreach(word IN LISTS words)
+        string(LENGTH "${line} ${word}" length)
+        if(length GREATER wrap AND NOT line MATCHES " $")
+          string(APPEND text "${line}\n")
+          set(line "       ${word}")
+        elseif(line MATCHES " $")
+          string(APPEND line "${word}")
+        else()
+          string(APPEND line " ${word}")
+        endif()
+      endforeach()
+      string(APPEND text "${line}\n")
+    endforeach()
+    string(REGEX REPLACE "\n$" "" readme_${table} "${text}")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+                                                               ${CMAKE_CURRENT_LIST_DIR}/README.txt.in)
+  # file(CONFIGURE) ends each line of its content as NEWLINE_STYLE says, in binary mode:
+  # one CR LF a line on every host. It splits the lines before it fills in the tables, so
+  # they are filled in first.
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/README.txt.in text)
+  string(CONFIGURE "${text}" text @ONLY)
+  file(CONFIGURE OUTPUT README.txt CONTENT "${text}" NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+else()
+  include(GNUInstallDirs)
+  install(TARGETS meniu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# ---- Packages
+
+set(CPACK_PACKAGE_VENDOR "meniu")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# The entries' dates come from SOURCE_DATE_EPOCH, set when cpack starts.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-date.cmake)
+set(CPACK_MENIU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# Where CPack lets a project say so (CMake 4.3), the entries' owner is root; from CMake 4.4
+# on, CPack packs them in name order. Before, package-finish.cmake does both.
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
+if(WIN32)
+  # After the zip is packed and before its checksum is taken: the same bytes from every
+  # packer, a check of what it holds, and the build record beside it.
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-finish.cmake)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/meniu-exe-$<CONFIG>.txt
+       CONTENT "$<TARGET_FILE:meniu>")
+  set(CPACK_MENIU_BINARY_DIR ${PROJECT_BINARY_DIR})
+  set(CPACK_MENIU_DEFAULT_CONFIG "${CMAKE_BUILD_TYPE}")
+  get_filename_component(CPACK_MENIU_COMPILER "${CMAKE_CXX_COMPILER}" REALPATH)
+  set(CPACK_MENIU_COMPILER_VERSION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+endif()
+# The source package is the tree without its git data and without the build folders that
+# the presets, or anyone, put inside it.
+set(CPACK_SOURCE_GENERATOR TGZ)
+string(REGEX REPLACE "([][+.*?^$()|\\])" "\\\\\\1" source_dir_regex "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([][+.*?^$()|\\])" "\\\\\\1" binary_dir_regex "${PROJECT_BINARY_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_regex}/(\\.git|build[^/]*)/" "^${binary_dir_regex}/"
+                              "\\.swp$")
+include(CPack)
