@@ -32,7 +32,7 @@ int main() {
 
   // Input ended or failed before "x": close the prompt's line, as a shell does. Only
   // the C library's error indicator tells a failed read from the end of the input.
-  const bool read_failed = std::ferror(stdin);
+  const bool read_failed = std::ferror(stdin) != 0;
   if (std::cout) std::cout << std::endl;
   if (read_failed) std::cerr << "meniu: nu s-a putut citi intrarea standard\n";
   if (!std::cout) std::cerr << "meniu: nu s-a putut scrie la iesirea standard\n";

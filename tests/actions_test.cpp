@@ -55,7 +55,7 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(
     Points, Functie1Test,
-    ::testing::Values(PointCase{{111, 333}, "functie1-111-333\n"},
+    ::testing::Values(PointCase{{111, 333}, MENIU_ANSWER_A},
                       PointCase{{-7, -5}, "functie1--7--5\n"},
                       PointCase{{kMin, kMax}, "functie1--2147483648-2147483647\n"},
                       PointCase{{kMax, kMin}, "functie1-2147483647--2147483648\n"},
@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ActionsTest, Functie2WritesItsLineNotTheNumberAndReturns123EveryTime) {
   EXPECT_EQ(functie2(), 123);
   EXPECT_EQ(functie2(), 123);
-  EXPECT_EQ(written(), "functie12\nfunctie12\n");
+  EXPECT_EQ(written(), std::string(MENIU_ANSWER_FUNCTIE2) + MENIU_ANSWER_FUNCTIE2);
 }
 
 TEST_F(ActionsTest, Functie3WritesOnlyItsLine) {
   functie3();
-  EXPECT_EQ(written(), "functie3\n");
+  EXPECT_EQ(written(), MENIU_ANSWER_C);
 }
 
 }  // namespace
