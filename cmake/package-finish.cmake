@@ -9,9 +9,11 @@ set(name "${CPACK_PACKAGE_FILE_NAME}")
 # Before CMake 4.4 the entries carry the packer's uid and gid and come in the order the
 # file system lists them. Debian's strip-nondeterminism sorts them, zeroes the ids and
 # dates each one from SOURCE_DATE_EPOCH, as CPack does.
+set(normalized OFF)
 if(CMAKE_VERSION VERSION_LESS 4.4)
   find_program(normalizer strip-nondeterminism)
   if(normalizer)
+    set(normalized ON)
     execute_process(COMMAND "${normalizer}" -t zip -T "$ENV{SOURCE_DATE_EPOCH}" "${zip}"
                     RESULT_VARIABLE failed)
     if(failed)
@@ -74,24 +76,47 @@ if(EXISTS "${source}/.git")
   endif()
 endif()
 get_filename_component(compiler "${CPACK_MENIU_COMPILER}" NAME)
-set(tools "")
+# The tools that shaped the bytes, as they ran: the compiler with the linker, strip and the
+# MinGW runtime and headers; the CMake that packed the zip, with the zip library under it
+# when that CMake is Debian's; the normalizer, when it ran. A record naming a tool that
+# was not used would send a rebuilder after other bytes.
+set(packages "")
 find_program(dpkg_query dpkg-query)
-if(dpkg_query)
-  # The packages that shape the bytes: the compiler, the linker and strip, the MinGW
-  # runtime and headers, CPack and the zip library under it, the normalizer.
-  execute_process(COMMAND dpkg -S "${CPACK_MENIU_COMPILER}" OUTPUT_VARIABLE owner
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  string(REGEX REPLACE ":.*" "" owner "${owner}")
-  execute_process(
-    COMMAND "${dpkg_query}" -W "-f= \${Package} (= \${Version}),\n" ${owner}
-            gcc-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32-runtime binutils-mingw-w64-i686
-            mingw-w64-i686-dev mingw-w64-common cmake libarchive13 strip-nondeterminism
-            libarchive-zip-perl
-    OUTPUT_VARIABLE tools ERROR_QUIET)
-  string(REGEX REPLACE ",\n$" "" tools "${tools}")
+function(debian_owner out file)
+  set(${out} "" PARENT_SCOPE)
+  if(dpkg_query)
+    get_filename_component(file "${file}" REALPATH)
+    execute_process(COMMAND dpkg -S "${file}" OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT failed)
+      string(REGEX REPLACE ":.*" "" owner "${owner}")
+      set(${out} "${owner}" PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+debian_owner(owner "${CPACK_MENIU_COMPILER}")
+if(owner)
+  list(APPEND packages ${owner} gcc-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32-runtime
+       binutils-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-common)
+  set(tools "")
 else()
-  set(tools " ${CPACK_MENIU_COMPILER_VERSION}, CMake ${CMAKE_VERSION}")
+  set(tools " ${CPACK_MENIU_COMPILER_VERSION},\n")
 endif()
+debian_owner(owner "${CMAKE_CPACK_COMMAND}")
+if(owner)
+  list(APPEND packages ${owner} libarchive13)
+else()
+  string(APPEND tools " CMake ${CMAKE_VERSION}, not a Debian package,\n")
+endif()
+if(normalized)
+  list(APPEND packages strip-nondeterminism libarchive-zip-perl)
+endif()
+if(packages)
+  execute_process(COMMAND "${dpkg_query}" -W "-f= \${Package} (= \${Version}),\n" ${packages}
+                  OUTPUT_VARIABLE listed ERROR_QUIET)
+  string(APPEND tools "${listed}")
+endif()
+string(REGEX REPLACE ",\n$" "" tools "${tools}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 file(SHA256 "${zip}" zip_sha256)
 file(SIZE "${zip}" zip_size)

@@ -58,7 +58,8 @@ endfunction()
 
 # Writes the bytes to the file: each stretch between line feeds with file(WRITE), which
 # keeps every byte but the line feed, and the line feeds from a file that file(CONFIGURE)
-# writes in binary mode; `cmake -E cat` joins them, byte for byte.
+# writes in binary mode; `cmake -E cat` joins them, byte for byte. It is given no empty
+# stretch: before CMake 3.21 it stops at the first empty file.
 function(write_hex hex file)
   string(JSON nul GET [=[["\u0000"]]=] 0) # string(ASCII) refuses code 0
   file(CONFIGURE OUTPUT "${file}.lf" CONTENT "\n" NEWLINE_STYLE UNIX)
@@ -73,10 +74,13 @@ function(write_hex hex file)
       string(SUBSTRING "${hex}" ${at} 2 pair)
     endif()
     if(pair STREQUAL "0a")
-      file(WRITE "${file}.${count}" "${piece}")
-      list(APPEND pieces "${file}.${count}" "${file}.lf")
-      math(EXPR count "${count} + 1")
-      set(piece "")
+      if(NOT piece STREQUAL "")
+        file(WRITE "${file}.${count}" "${piece}")
+        list(APPEND pieces "${file}.${count}")
+        math(EXPR count "${count} + 1")
+        set(piece "")
+      endif()
+      list(APPEND pieces "${file}.lf")
     elseif(pair STREQUAL "00")
       string(APPEND piece "${nul}")
     else()
@@ -86,12 +90,15 @@ function(write_hex hex file)
     endif()
   endforeach()
   list(REMOVE_AT pieces -1)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E cat ${pieces} OUTPUT_FILE "${file}"
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "cannot write ${file}")
+  file(WRITE "${file}" "")
+  if(pieces)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E cat ${pieces} OUTPUT_FILE "${file}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot write ${file}")
+    endif()
   endif()
-  file(REMOVE ${pieces})
+  file(REMOVE ${pieces} "${file}.lf")
 endfunction()
 
 # The bytes in the escaped form, quoted, for messages.
