@@ -38,7 +38,10 @@ class ActionsTest : public ::testing::Test {
 struct PointCase {
   punct A;
   std::string line;
+  std::string where;  // where the line is spelled, for a failure to name
 };
+
+std::string Here(int line) { return "tests/actions_test.cpp:" + std::to_string(line); }
 
 void PrintTo(const PointCase& c, std::ostream* os) { *os << c.A.x << ", " << c.A.y; }
 
@@ -46,8 +49,8 @@ class Functie1Test : public ActionsTest, public ::testing::WithParamInterface<Po
 
 TEST_P(Functie1Test, WritesBothCoordinatesOnOneFlushedLine) {
   functie1(GetParam().A);
-  EXPECT_EQ(written(), GetParam().line);
-  EXPECT_EQ(flushed(), GetParam().line);
+  EXPECT_EQ(written(), GetParam().line) << "spelled at " << GetParam().where;
+  EXPECT_EQ(flushed(), GetParam().line) << "spelled at " << GetParam().where;
 }
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -55,21 +58,22 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(
     Points, Functie1Test,
-    ::testing::Values(PointCase{{111, 333}, MENIU_ANSWER_A},
-                      PointCase{{-7, -5}, "functie1--7--5\n"},
-                      PointCase{{kMin, kMax}, "functie1--2147483648-2147483647\n"},
-                      PointCase{{kMax, kMin}, "functie1-2147483647--2147483648\n"},
-                      PointCase{{0, 0}, "functie1-0-0\n"}));
+    ::testing::Values(PointCase{{111, 333}, MENIU_ANSWER_A, MENIU_WHERE_A},
+                      PointCase{{-7, -5}, "functie1--7--5\n", Here(__LINE__)},
+                      PointCase{{kMin, kMax}, "functie1--2147483648-2147483647\n", Here(__LINE__)},
+                      PointCase{{kMax, kMin}, "functie1-2147483647--2147483648\n", Here(__LINE__)},
+                      PointCase{{0, 0}, "functie1-0-0\n", Here(__LINE__)}));
 
 TEST_F(ActionsTest, Functie2WritesItsLineNotTheNumberAndReturns123EveryTime) {
   EXPECT_EQ(functie2(), 123);
   EXPECT_EQ(functie2(), 123);
-  EXPECT_EQ(written(), std::string(MENIU_ANSWER_FUNCTIE2) + MENIU_ANSWER_FUNCTIE2);
+  EXPECT_EQ(written(), std::string(MENIU_ANSWER_FUNCTIE2) + MENIU_ANSWER_FUNCTIE2)
+      << "spelled at " MENIU_WHERE_FUNCTIE2;
 }
 
 TEST_F(ActionsTest, Functie3WritesOnlyItsLine) {
   functie3();
-  EXPECT_EQ(written(), MENIU_ANSWER_C);
+  EXPECT_EQ(written(), MENIU_ANSWER_C) << "spelled at " MENIU_WHERE_C;
 }
 
 }  // namespace

@@ -21,13 +21,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(5);
 
-const std::string kFirst = MENIU_ANSWER_FIRST;
-const std::string kNext = MENIU_ANSWER_NEXT;
-const std::string kA = MENIU_ANSWER_A;
-const std::string kB = MENIU_ANSWER_B;
-const std::string kC = MENIU_ANSWER_C;
-const std::string kWriteError = MENIU_ANSWER_WRITE_ERROR;
-const std::string kReadError = MENIU_ANSWER_READ_ERROR;
+// What the program must write, and where that is spelled, for a failure to name.
+struct Text {
+  std::string bytes;
+  std::string where;
+};
+
+Text operator+(const Text& a, const Text& b) {
+  if (a.where.empty() || a.where == b.where) return {a.bytes + b.bytes, b.where};
+  if (b.where.empty()) return {a.bytes + b.bytes, a.where};
+  return {a.bytes + b.bytes, a.where + " and " + b.where};
+}
+
+const Text kFirst{MENIU_ANSWER_FIRST, MENIU_WHERE_FIRST};
+const Text kNext{MENIU_ANSWER_NEXT, MENIU_WHERE_NEXT};
+const Text kA{MENIU_ANSWER_A, MENIU_WHERE_A};
+const Text kB{MENIU_ANSWER_B, MENIU_WHERE_B};
+const Text kC{MENIU_ANSWER_C, MENIU_WHERE_C};
+const Text kWriteError{MENIU_ANSWER_WRITE_ERROR, MENIU_WHERE_WRITE_ERROR};
+const Text kReadError{MENIU_ANSWER_READ_ERROR, MENIU_WHERE_READ_ERROR};
+const Text kNothing{"", ""};
+const Text kLineEnd{"\n", "tests/process_test.cpp, the line end that closes the prompt's line"};
+
+std::string Spelled(const Text& text) { return "the expected text is spelled at " + text.where; }
 
 // What a standard stream of the child is: a pipe of the test's, a file, an open file
 // that the test shares with it, or closed.
@@ -89,24 +105,13 @@ class Child {
     ends_[fd] = -1;
   }
 
-  // Reads from the child's stream `fd` until `size` bytes or end of file have come,
-  // or the deadline has passed, so a reply stuck in a buffer fails instead of hanging.
-  std::string Receive(int fd, std::size_t size = std::string::npos) {
-    std::string got;
-    if (ends_[fd] < 0) return got;
-    const auto until = Clock::now() + kDeadline;
-    while (got.size() < size && Clock::now() < until) {
-      pollfd ready{ends_[fd], POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-      if (poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
-      char buffer[4096];
-      const std::size_t want = std::min(sizeof buffer, size - got.size());
-      const ssize_t n = read(ends_[fd], buffer, want);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
+  // Reads from the child's stream `fd` until end of file, or the deadline, so that a
+  // reply stuck in a buffer fails instead of hanging.
+  std::string Receive(int fd) { return Receive(fd, nullptr); }
+
+  // Reads until what came is `expected`, or cannot become it, or the deadline has passed:
+  // a wrong reply fails at once rather than wait for bytes that will not come.
+  std::string Receive(int fd, const std::string& expected) { return Receive(fd, &expected); }
 
   // The exit status, or -1 when the child did not exit normally before the deadline.
   int Wait() {
@@ -121,6 +126,25 @@ class Child {
   }
 
  private:
+  std::string Receive(int fd, const std::string* expected) {
+    std::string got;
+    if (ends_[fd] < 0) return got;
+    const std::size_t size = expected ? expected->size() : std::string::npos;
+    const auto until = Clock::now() + kDeadline;
+    while (got.size() < size && (!expected || expected->compare(0, got.size(), got) == 0) &&
+           Clock::now() < until) {
+      pollfd ready{ends_[fd], POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      if (poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+      char buffer[4096];
+      const std::size_t want = std::min(sizeof buffer, size - got.size());
+      const ssize_t n = read(ends_[fd], buffer, want);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
   void Plan(posix_spawn_file_actions_t& actions, int fd, Stream stream, int mode) {
     switch (stream.kind) {
       case Stream::kPipe: {
@@ -156,7 +180,7 @@ class Child {
 
 struct Step {
   std::string option;
-  std::string reply;
+  Text reply;
 };
 
 // Each reply, and the prompt after it, must be on the pipe while the program waits
@@ -178,7 +202,8 @@ TEST(LiveSession, AnswersEachOptionBeforeTheNextIsSent) {
   for (const Step& step : steps) {
     meniu.Send(step.option);
     // Past a wrong reply the rest of the output is out of step: stop at the first.
-    ASSERT_EQ(meniu.Receive(1, step.reply.size()), step.reply) << "after " << step.option;
+    ASSERT_EQ(meniu.Receive(1, step.reply.bytes), step.reply.bytes)
+        << Spelled(step.reply) << ", after " << ::testing::PrintToString(step.option);
   }
   meniu.Send("x\n");
   EXPECT_EQ(meniu.Receive(1), "");
@@ -189,7 +214,7 @@ TEST(LiveSession, AnswersEachOptionBeforeTheNextIsSent) {
 TEST(LiveSession, EndOfInputWhileWaitingClosesTheLineAndFails) {
   Child meniu(Stream{}, Stream{});
   ASSERT_TRUE(meniu.spawned());
-  EXPECT_EQ(meniu.Receive(1, kFirst.size()), kFirst);
+  EXPECT_EQ(meniu.Receive(1, kFirst.bytes), kFirst.bytes) << Spelled(kFirst);
   meniu.Close(0);
   EXPECT_EQ(meniu.Receive(1), "\n");
   EXPECT_EQ(meniu.Wait(), 1);
@@ -201,11 +226,11 @@ TEST(LiveSession, EndOfInputWhileWaitingClosesTheLineAndFails) {
 TEST(LiveSession, OutputThatFailsMidSessionIsReported) {
   Child meniu(Stream{}, Stream{}, PipeSignal::kIgnored);
   ASSERT_TRUE(meniu.spawned());
-  EXPECT_EQ(meniu.Receive(1, kFirst.size()), kFirst);
+  EXPECT_EQ(meniu.Receive(1, kFirst.bytes), kFirst.bytes) << Spelled(kFirst);
   meniu.Close(1);
   meniu.Send("a\nx");
   EXPECT_EQ(meniu.Wait(), 1);
-  EXPECT_EQ(meniu.Receive(2), kWriteError);
+  EXPECT_EQ(meniu.Receive(2), kWriteError.bytes) << Spelled(kWriteError);
 }
 
 // As in `{ meniu; cat; } < file`: what follows the "x" in a seekable input is left
@@ -222,7 +247,8 @@ TEST(SharedInput, TheRestAfterXStaysForTheNextReader) {
   {
     Child meniu(Stream{Stream::kShared, nullptr, fd}, Stream{});
     ASSERT_TRUE(meniu.spawned());
-    EXPECT_EQ(meniu.Receive(1), kFirst + kA + kNext);
+    const Text output = kFirst + kA + kNext;
+    EXPECT_EQ(meniu.Receive(1), output.bytes) << Spelled(output);
     EXPECT_EQ(meniu.Wait(), 0);
   }
   char buffer[64];
@@ -235,8 +261,8 @@ struct StreamsCase {
   const char* name;
   Stream in;
   Stream out;
-  std::string output;
-  std::string error;
+  Text output;
+  Text error;
 };
 
 void PrintTo(const StreamsCase& c, std::ostream* os) { *os << c.name; }
@@ -249,18 +275,21 @@ TEST_P(UnusableStreams, EndTheProgramWithStatus1) {
   const StreamsCase& c = GetParam();
   Child meniu(c.in, c.out);
   ASSERT_TRUE(meniu.spawned());
-  EXPECT_EQ(meniu.Receive(1), c.output);
-  EXPECT_EQ(meniu.Receive(2), c.error);
+  EXPECT_EQ(meniu.Receive(1), c.output.bytes) << Spelled(c.output);
+  EXPECT_EQ(meniu.Receive(2), c.error.bytes) << Spelled(c.error);
   EXPECT_EQ(meniu.Wait(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , UnusableStreams,
     ::testing::Values(
-        StreamsCase{"ClosedInput", {Stream::kClosed}, {}, kFirst + "\n", kReadError},
-        StreamsCase{"NullInput", {Stream::kFile, "/dev/null"}, {}, kFirst + "\n", ""},
-        StreamsCase{
-            "ClosedOutput", {Stream::kFile, "/dev/null"}, {Stream::kClosed}, "", kWriteError}),
+        StreamsCase{"ClosedInput", {Stream::kClosed}, {}, kFirst + kLineEnd, kReadError},
+        StreamsCase{"NullInput", {Stream::kFile, "/dev/null"}, {}, kFirst + kLineEnd, kNothing},
+        StreamsCase{"ClosedOutput",
+                    {Stream::kFile, "/dev/null"},
+                    {Stream::kClosed},
+                    kNothing,
+                    kWriteError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

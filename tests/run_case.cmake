@@ -1,13 +1,15 @@
 # Runs the program once and checks its exit status and, byte for byte, what it wrote.
 #
-#   cmake -DPROGRAM=... [-DEMULATOR=...] -DNAME=... [-DWHERE=...] -DSTATUS=N
+#   cmake -DPROGRAM=... [-DEMULATOR=...] -DNAME=... -DWHERE=FILE:LINE -DSTATUS=N
 #         (-DSTDIN=text | -DSTDIN_FILE=path | -DSTDIN_CLOSED=ON)
 #         (-DSTDOUT=text | -DSTDOUT_FILE=path)
 #         [-DSTDERR=text] [-DCRLF=ON] -P run_case.cmake
 #
-# Texts take the escapes \n \t \v \f \r \\ \xHH. STDOUT_FILE sends the output there
-# unchecked. CRLF expects every line feed written as CR LF, as text-mode streams on Windows do.
-# WHERE names the case's source (file:line) in a failure's first line.
+# Texts take the escapes \n \t \v \f \r \\ \xHH, and \<ORIGIN>, which writes nothing and says
+# where the expected bytes after it are spelled (FILE:LINE and what), so that a failure names
+# the line to edit. STDOUT_FILE sends the output there unchecked. CRLF expects every line
+# feed written as CR LF, as text-mode streams on Windows do. WHERE names the case's source
+# (FILE:LINE) in a failure's first line.
 #
 # Bytes are handled as hex throughout: CMake's file(WRITE) on Windows writes in text mode,
 # where each line feed gains a CR, so no expected text is written out and the input is
@@ -15,7 +17,9 @@
 cmake_minimum_required(VERSION 3.20)
 
 # The escaped text as hex, two digits a byte; with CR LF for each line feed when `crlf`.
+# `out`_origins lists each origin mark as BYTE=ORIGIN.
 function(hex_of text out crlf)
+  set(origins "")
   set(lf 0a)
   if(crlf)
     set(lf 0d0a)
@@ -45,6 +49,15 @@ function(hex_of text out crlf)
       set(byte 0d)
     elseif(kind STREQUAL "\\")
       set(byte 5c)
+    elseif(kind STREQUAL "<")
+      string(SUBSTRING "${text}" ${at} -1 origin)
+      string(FIND "${origin}" ">" end)
+      string(SUBSTRING "${origin}" 0 ${end} origin)
+      math(EXPR at "${at} + ${end} + 1")
+      string(LENGTH "${hex}${head}" byte)
+      math(EXPR byte "${byte} / 2")
+      list(APPEND origins "${byte}=${origin}")
+      set(byte "")
     else()
       message(FATAL_ERROR "unknown escape \\${kind} in: ${text}")
     endif()
@@ -54,6 +67,33 @@ function(hex_of text out crlf)
   endwhile()
   string(HEX "${text}" text)
   set(${out} "${hex}${text}" PARENT_SCOPE)
+  set(${out}_origins "${origins}" PARENT_SCOPE)
+endfunction()
+
+# Where the first byte that differs between the two hex texts is spelled: "at byte N, in
+# ORIGIN", from the last origin mark at or before it, else the case's own line.
+function(first_difference want got origins out)
+  set(at 0)
+  string(LENGTH "${want}" want_length)
+  string(LENGTH "${got}" got_length)
+  while(at LESS want_length AND at LESS got_length)
+    string(SUBSTRING "${want}" ${at} 2 a)
+    string(SUBSTRING "${got}" ${at} 2 b)
+    if(NOT a STREQUAL b)
+      break()
+    endif()
+    math(EXPR at "${at} + 2")
+  endwhile()
+  math(EXPR at "${at} / 2")
+  set(where ", in ${WHERE}")
+  foreach(mark IN LISTS origins)
+    string(REGEX MATCH "^([0-9]+)=(.*)$" mark "${mark}")
+    if(CMAKE_MATCH_1 GREATER at)
+      break()
+    endif()
+    set(where ", in ${CMAKE_MATCH_2}")
+  endforeach()
+  set(${out} "first difference at byte ${at}${where}" PARENT_SCOPE)
 endfunction()
 
 # Writes the bytes to the file: each stretch between line feeds with file(WRITE), which
@@ -166,15 +206,13 @@ endif()
 foreach(stream IN LISTS streams)
   file(READ "${base}.${stream}" got HEX)
   if(NOT got STREQUAL ${stream}_want)
+    first_difference("${${stream}_want}" "${got}" "${${stream}_want_origins}" where)
     describe("${${stream}_want}" want)
     describe("${got}" got)
-    string(APPEND faults "\n  std${stream}:\n    expected ${want}\n    got      ${got}")
+    string(APPEND faults "\n  std${stream}:\n    expected ${want}\n    got      ${got}\n    ${where}")
   endif()
 endforeach()
 if(faults)
-  if(NOT WHERE)
-    set(WHERE "${NAME}")
-  endif()
-  message(NOTICE "${WHERE}, ${sent}:${faults}")
+  message(NOTICE "${WHERE}: ${NAME}, ${sent}:${faults}")
   message(FATAL_ERROR "case ${NAME} failed")
 endif()
