@@ -1,0 +1,60 @@
+# What .ci/check and .ci/run share: each check is a shell function, run in a subshell that
+# stops at its first failing command; each command is echoed, and its output is shown only
+# when it fails, less the tests that passed, so that the log ends at what failed. The last
+# line counts the checks.
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+jobs=$(nproc)
+log=$(mktemp)
+passed=0
+failed=0
+failures=()
+
+# check NAME FUNCTION [ARG...]
+check() {
+  local name=$1
+  shift
+  printf '\n== %s\n' "$name"
+  (
+    set -e
+    "$@"
+  )
+  if (($? == 0)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+    printf 'FAILED: %s\n' "$name"
+  fi
+}
+
+# leave_out NAME WHY: a check that this machine cannot run.
+leave_out() {
+  printf '\n== %s\nleft out: %s\n' "$1" "$2"
+}
+
+run() {
+  echo "+ $*"
+  if "$@" >"$log" 2>&1; then
+    grep -E 'left out|tests passed, |workflows linted|Reproduction successful|generated\.$' "$log" || true
+  else
+    grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)' "$log"
+    echo "FAILED: $*"
+    return 1
+  fi
+}
+
+# Fails unless all the files named have one SHA-256.
+same_bytes() {
+  sha256sum "$@"
+  (($(sha256sum "$@" | cut -d ' ' -f 1 | sort -u | wc -l) == 1)) || {
+    echo "FAILED: $* differ"
+    return 1
+  }
+}
+
+summary() {
+  for name in "${failures[@]}"; do printf 'FAILED: %s\n' "$name"; done
+  printf '\n%d passed, %d failed\n' "$passed" "$failed"
+  ((failed == 0))
+}
