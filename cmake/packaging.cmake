@@ -37,13 +37,22 @@ endfunction()
 
 if(WIN32)
   install(TARGETS meniu RUNTIME DESTINATION .)
-  # The text for whoever unzipped the program, in Notepad: plain text, CR LF, with the
-  # tables of options and exit statuses from README.md, so that each is written once.
+  # The text for whoever unzipped the program, in Notepad: plain text, CR LF, in Romanian
+  # and in English, the English tables of options and exit statuses from README.md, so
+  # that each is written once for each language.
   set(template ${CMAKE_CURRENT_LIST_DIR}/README.txt.in)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md ${template})
   file(READ README.md readme)
   readme_table(readme_options "${readme}" "| option | answer |")
   readme_table(readme_statuses "${readme}" "| status | when |")
+  # The program's own texts, for the Romanian part, from where the tests spell them.
+  set(cases ${PROJECT_SOURCE_DIR}/tests/cases.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${cases})
+  file(STRINGS ${cases} texts REGEX "^{[a-z0-9_]+} *= ")
+  foreach(row IN LISTS texts)
+    string(REGEX MATCH "^{([a-z0-9_]+)} *= *(.*[^ ]) *$" row "${row}")
+    string(REPLACE "\\n" "" text_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  endforeach()
   # file(CONFIGURE) ends each line of its content as NEWLINE_STYLE says, in binary mode:
   # one CR LF a line on every host. It splits the lines before it fills in variables, so
   # the tables are filled in first.
