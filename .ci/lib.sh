@@ -1,11 +1,13 @@
 # What .ci/check and .ci/run share: each check is a shell function, run in a subshell that
 # stops at its first failing command; each command is echoed, and its output is shown only
 # when it fails, less the tests that passed, so that the log ends at what failed. The last
-# line counts the checks.
-set -uo pipefail
+# line counts the checks. The caller's shell must not stop at a failure (set +e): a failing
+# check is counted, and the next one runs.
+set +e -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 passed=0
 failed=0
 failures=()
