@@ -46,12 +46,8 @@ if(WIN32)
   readme_table(readme_options "${readme}" "| option | answer |")
   readme_table(readme_statuses "${readme}" "| status | when |")
   # The program's own texts, for the Romanian part, from where the tests spell them.
-  set(cases ${PROJECT_SOURCE_DIR}/tests/cases.txt)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${cases})
-  file(STRINGS ${cases} texts REGEX "^{[a-z0-9_]+} *= ")
-  foreach(row IN LISTS texts)
-    string(REGEX MATCH "^{([a-z0-9_]+)} *= *(.*[^ ]) *$" row "${row}")
-    string(REPLACE "\\n" "" text_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  foreach(name IN LISTS answers)
+    string(REPLACE "\\n" "" text_${name} "${answer_${name}}")
   endforeach()
   # file(CONFIGURE) ends each line of its content as NEWLINE_STYLE says, in binary mode:
   # one CR LF a line on every host. It splits the lines before it fills in variables, so
