@@ -39,16 +39,13 @@ if(WIN32)
   install(TARGETS meniu RUNTIME DESTINATION .)
   # The text for whoever unzipped the program, in Notepad: plain text, CR LF, in Romanian
   # and in English, the English tables of options and exit statuses from README.md, so
-  # that each is written once for each language.
+  # that each is written once for each language. The tests check both parts' tables
+  # against the program's texts.
   set(template ${CMAKE_CURRENT_LIST_DIR}/README.txt.in)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md ${template})
   file(READ README.md readme)
   readme_table(readme_options "${readme}" "| option | answer |")
   readme_table(readme_statuses "${readme}" "| status | when |")
-  # The program's own texts, for the Romanian part, from where the tests spell them.
-  foreach(name IN LISTS answers)
-    string(REPLACE "\\n" "" text_${name} "${answer_${name}}")
-  endforeach()
   # file(CONFIGURE) ends each line of its content as NEWLINE_STYLE says, in binary mode:
   # one CR LF a line on every host. It splits the lines before it fills in variables, so
   # the tables are filled in first.

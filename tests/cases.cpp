@@ -1,0 +1,216 @@
+#include "cases.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+Spelled operator+(Spelled a, const Spelled& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string Bytes(const Spelled& text) {
+  std::string bytes;
+  for (const Piece& piece : text) bytes += piece.bytes;
+  return bytes;
+}
+
+Spelled AsWritten(Spelled text) {
+#ifdef _WIN32
+  for (Piece& piece : text) {
+    std::string crlf;
+    for (char c : piece.bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    piece.bytes = crlf;
+  }
+#endif
+  return text;
+}
+
+std::string FirstDifference(const Spelled& want, const std::string& got) {
+  const std::string bytes = Bytes(want);
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(bytes.begin(), bytes.end(), got.begin(), got.end()).first - bytes.begin());
+  std::string where = want.empty() ? "" : want.back().where;
+  std::size_t end = 0;
+  for (const Piece& piece : want) {
+    end += piece.bytes.size();
+    if (at < end) {
+      where = piece.where;
+      break;
+    }
+  }
+  return "first difference at byte " + std::to_string(at) + ", in " + where;
+}
+
+std::string Quote(const std::string& bytes) {
+  std::string text = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (c == '\\' || c == '"') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c >= 32 && c < 127) {
+      text += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return text + "\"";
+}
+
+const Spelled& Cases::text(const std::string& name) const {
+  const auto found = texts.find(name);
+  if (found == texts.end()) throw BadFile("tests/cases.txt: no text {" + name + "}");
+  return found->second;
+}
+
+Spelled Cases::answer(char option) const {
+  if (options.find(option) == std::string::npos) return {};
+  return text(std::string(1, option));
+}
+
+std::vector<std::string> ReadLines(const std::string& path, const std::string& name) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw BadFile(name + ": cannot be read");
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// The one escape grammar: \n \t \v \f \r \\ \xHH stand for bytes, {name} for a text above;
+// every other byte stands for itself. Each byte keeps the line that spells it.
+Spelled Decode(const std::string& field, const std::string& where, const Cases& cases) {
+  Spelled text;
+  auto literal = [&](char c) {
+    if (text.empty() || text.back().where != where) text.push_back({"", where});
+    text.back().bytes += c;
+  };
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == '{') {
+      const std::size_t end = field.find('}', i);
+      const std::string name = end == std::string::npos ? "" : field.substr(i + 1, end - i - 1);
+      if (!name.empty() && std::all_of(name.begin(), name.end(), IsNameChar)) {
+        const auto found = cases.texts.find(name);
+        if (found == cases.texts.end()) {
+          throw BadFile(where + ": {" + name + "} is none of the texts above it");
+        }
+        text = text + found->second;
+        i = end;
+        continue;
+      }
+      literal(c);
+    } else if (c != '\\') {
+      literal(c);
+    } else if (i + 1 == field.size()) {
+      throw BadFile(where + ": a lone \\ at the end of a field; a \\ is \\\\");
+    } else {
+      const char kind = field[++i];
+      const std::string simple = "ntvfr\\";
+      const std::string bytes = "\n\t\v\f\r\\";
+      if (simple.find(kind) != std::string::npos) {
+        literal(bytes[simple.find(kind)]);
+      } else if (kind == 'x' && i + 2 < field.size() && std::isxdigit(field[i + 1] & 0xFF) &&
+                 std::isxdigit(field[i + 2] & 0xFF)) {
+        literal(static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16)));
+        i += 2;
+      } else {
+        throw BadFile(where + ": unknown escape \\" + std::string(1, kind) +
+                      " (escapes: \\n \\t \\v \\f \\r \\\\ \\xHH with two hex digits)");
+      }
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = row.find('|', start);
+    fields.push_back(Trim(row.substr(start, bar - start)));
+    if (bar == std::string::npos) return fields;
+    start = bar + 1;
+  }
+}
+
+}  // namespace
+
+Cases ReadCases(const std::string& source_dir) {
+  Cases cases;
+  const std::vector<std::string> rows = ReadLines(source_dir + "/tests/cases.txt", "tests/cases.txt");
+  for (std::size_t line = 1; line <= rows.size(); ++line) {
+    const std::string row = Trim(rows[line - 1]);
+    const std::string where = "tests/cases.txt:" + std::to_string(line);
+    const std::size_t equals = row.find('=');
+    const std::string key = Trim(row.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : Trim(row.substr(equals + 1));
+    if (row.empty() || row[0] == '#') continue;
+    if (row.find('|') != std::string::npos) {
+      const std::vector<std::string> fields = Fields(row);
+      // The build reads the names too, as letters, digits and '-'.
+      if ((fields.size() != 4 && fields.size() != 5) ||
+          fields[0].find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
+          fields[0].empty() ||
+          fields[3].find_first_not_of("0123456789") != std::string::npos || fields[3].empty() ||
+          (fields.size() == 5 && fields[4] != "windows" && fields[4] != "unix")) {
+        throw BadFile(where + ": not name | input | output | status [| windows or unix]: " + row);
+      }
+      Case c{fields[0], where, Bytes(Decode(fields[1], where, cases)),
+             Decode(fields[2], where, cases), std::stoi(fields[3]),
+             fields.size() == 5 ? fields[4] : ""};
+      cases.cases.push_back(c);
+    } else if (key.size() > 2 && key.front() == '{' && key.back() == '}' &&
+               std::all_of(key.begin() + 1, key.end() - 1, IsNameChar)) {
+      const std::string name = key.substr(1, key.size() - 2);
+      Spelled text = Decode(value, where + ": " + key, cases);
+      cases.texts[name] = text;
+    } else if (key == "options" && !value.empty()) {
+      cases.options = value;
+      cases.options_where = where + ": options = " + value;
+    } else if (key == "quit" && value.size() == 1) {
+      cases.quit = value[0];
+      cases.quit_where = where + ": quit = " + value;
+    } else {
+      throw BadFile(where + ": cannot read the row: " + row);
+    }
+  }
+  if (cases.options.empty() || !cases.quit) {
+    throw BadFile("tests/cases.txt: no row `options = letters` or `quit = letter`");
+  }
+  for (char option : cases.options) {
+    if (!cases.texts.count(std::string(1, option))) {
+      throw BadFile(cases.options_where + ": option " + std::string(1, option) + " has no text {" +
+                    std::string(1, option) + "} above");
+    }
+  }
+  return cases;
+}

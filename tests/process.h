@@ -1,0 +1,74 @@
+// The program as a process, on POSIX and on Win32: started with exact bytes on its
+// standard streams, driven live over pipes, or given files, a shared file or closed streams.
+#ifndef MENIU_TESTS_PROCESS_H
+#define MENIU_TESTS_PROCESS_H
+
+#include <cstdint>
+#include <string>
+
+// A file that the test writes, the program reads from, and the test reads on from where
+// the program left off: the two share its offset. It is gone when this goes.
+class SharedFile {
+ public:
+  explicit SharedFile(const std::string& bytes);
+  ~SharedFile();
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+
+  bool ok() const { return ok_; }
+  std::string ReadRest();
+  std::intptr_t handle() const { return handle_; }
+
+ private:
+  std::intptr_t handle_ = -1;
+  bool ok_ = false;
+};
+
+// What one standard stream of the program is: a pipe of the test's, a file, a shared file,
+// or none at all.
+struct Stream {
+  enum Kind { kPipe, kFile, kShared, kClosed };
+  Kind kind = kPipe;
+  std::string path;                  // kFile
+  const SharedFile* file = nullptr;  // kShared
+
+  static Stream Pipe() { return {}; }
+  static Stream File(const std::string& path) { return {kFile, path, nullptr}; }
+  static Stream Shared(const SharedFile& file) { return {kShared, "", &file}; }
+  static Stream Closed() { return {kClosed, "", nullptr}; }
+};
+
+class Child {
+ public:
+  // `quiet_pipes`: on POSIX a write to a pipe that nobody reads fails with EPIPE instead
+  // of killing the program with SIGPIPE (Windows has no such signal).
+  Child(const std::string& program, const Stream& in, const Stream& out,
+        bool quiet_pipes = false);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Empty when it started; else why not.
+  const std::string& fault() const { return fault_; }
+
+  bool Send(const std::string& bytes);
+  // Closes the test's end of the pipe on standard stream `fd`.
+  void Close(int fd);
+  // What came on stream `fd` (1 or 2) before its end or the deadline.
+  std::string Receive(int fd) { return Receive(fd, nullptr); }
+  // Stops as soon as what came is `expected` or cannot become it: a wrong reply fails at
+  // once rather than wait for bytes that will not come.
+  std::string Receive(int fd, const std::string& expected) { return Receive(fd, &expected); }
+  // The exit status, or -1 when the program did not exit normally before the deadline.
+  int Wait();
+
+ private:
+  std::string Receive(int fd, const std::string* expected);
+
+  std::intptr_t process_ = -1;  // a pid, or a HANDLE
+  std::intptr_t ends_[3] = {-1, -1, -1};
+  bool waited_ = false;
+  std::string fault_;
+};
+
+#endif

@@ -1,0 +1,533 @@
+// Runs one check of the built program and says, on failure, which line to edit:
+//
+//   runner PROGRAM SOURCE_DIR CHECK [ARG]
+//
+// CHECK is `case NAME` (a row of tests/cases.txt), `byte HH` (one byte value, then the
+// option that quits), `every-pair`, `readme-session`, `documents`, or one of the live
+// and stream checks in kChecks below. Exits 0 when the check holds, 1 when it fails.
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cases.h"
+#include "process.h"
+
+namespace {
+
+std::string program;     // the built meniu
+std::string source_dir;  // for tests/cases.txt and the documents
+Cases cases;
+
+// Bytes spelled in this file, for a failure to name.
+Spelled Here(const std::string& bytes, int line, const std::string& what = "") {
+  return {{bytes, "tests/runner.cpp:" + std::to_string(line) + (what.empty() ? "" : ": " + what)}};
+}
+
+#ifdef _WIN32
+const bool kWindows = true;
+const char* const kNullDevice = "NUL";
+#else
+const bool kWindows = false;
+const char* const kNullDevice = "/dev/null";
+#endif
+
+// What one run must give: standard output (unless it goes to a file), standard error and
+// the exit status.
+struct Expected {
+  Spelled out;
+  Spelled err;
+  int status = 0;
+};
+
+// What one run gave.
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+  std::string fault;  // why it could not run
+};
+
+// Collects what a check found wrong; a check passes when it found nothing.
+struct Report {
+  std::string faults;
+  void Add(const std::string& fault) { faults += "\n  " + fault; }
+};
+
+void CompareStream(Report& report, const std::string& stream, const Spelled& want,
+                   const std::string& got, const std::string& where = "") {
+  const Spelled written = AsWritten(want);
+  if (Bytes(written) == got) return;
+  report.Add(stream + ":\n    expected " + Quote(Bytes(written)) + "\n    got      " + Quote(got) +
+             "\n    " + (where.empty() ? FirstDifference(written, got) : where));
+}
+
+void CompareStatus(Report& report, int want, int got) {
+  if (got == want) return;
+  report.Add("exit status: expected " + std::to_string(want) + ", got " +
+             (got == -1 ? std::string("none: it did not end in time") : std::to_string(got)));
+}
+
+// Runs the program to its end.
+Outcome Run(const Stream& in, const Stream& out) {
+  Child meniu(program, in, out);
+  if (!meniu.fault().empty()) return {"", "", -1, meniu.fault()};
+  Outcome outcome;
+  outcome.out = meniu.Receive(1);
+  outcome.err = meniu.Receive(2);
+  outcome.status = meniu.Wait();
+  return outcome;
+}
+
+// The program reads `input` from a file, as `meniu < file` does.
+Outcome RunWithInput(const std::string& input, const Stream& out = Stream::Pipe()) {
+  SharedFile file(input);
+  if (!file.ok()) return {"", "", -1, "cannot write the input file"};
+  return Run(Stream::Shared(file), out);
+}
+
+// `out_where` names the line to edit when standard output differs, if not the one that
+// spells the first byte that differs.
+void Compare(Report& report, const Outcome& got, const Expected& expected, bool out_checked = true,
+             const std::string& out_where = "") {
+  if (!got.fault.empty()) return report.Add(got.fault);
+  CompareStatus(report, expected.status, got.status);
+  if (out_checked) CompareStream(report, "stdout", expected.out, got.out, out_where);
+  CompareStream(report, "stderr", expected.err, got.err);
+}
+
+int Finish(const std::string& where, const std::string& what, const Report& report) {
+  if (report.faults.empty()) return 0;
+  std::cout << where << ": " << what << ":" << report.faults << "\n";
+  return 1;
+}
+
+// ---- The cases of cases.txt, and those made from its options
+
+int RunCase(const std::string& name) {
+  for (const Case& c : cases.cases) {
+    if (c.name != name) continue;
+    Report report;
+    if ((c.only == "windows" && !kWindows) || (c.only == "unix" && kWindows)) {
+      report.Add("it is only for " + c.only);
+    } else {
+      Compare(report, RunWithInput(c.input), {c.output, {}, c.status});
+    }
+    return Finish(c.where, name + ", input " + Quote(c.input), report);
+  }
+  std::cout << "tests/cases.txt: no case " << name << "\n";
+  return 1;
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One byte value, then the option that quits: an option gets its answer, white space
+// nothing, every other byte the follow-up prompt alone.
+int RunByte(const std::string& hex) {
+  const char byte = static_cast<char>(std::stoi(hex, nullptr, 16));
+  std::string what = "byte 0x" + hex;
+  if (std::isgraph(byte & 0xFF)) what += " (" + std::string(1, byte) + ")";
+  const Spelled& first = cases.text("first");
+  const Spelled& next = cases.text("next");
+  const bool other = cases.answer(byte).empty() && !IsSpace(byte) && byte != cases.quit;
+  Expected expected{first, {}, 0};
+  if (kWindows && byte == '\x1A') {
+    expected = {first + Here("\n", __LINE__, "Ctrl-Z ends text-mode input; the line is closed"),
+                {}, 1};
+  } else if (IsSpace(byte)) {
+    expected.out = first + Here("", __LINE__, "white space gets no answer");
+  } else if (byte != cases.quit) {
+    expected.out = first + cases.answer(byte) + next;
+  }
+  const Outcome got = RunWithInput(std::string(1, byte) + cases.quit);
+  // Another byte that got an answer between the two prompts: a new option goes in the
+  // options' row.
+  const std::string want_first = Bytes(AsWritten(first));
+  const std::string want_next = Bytes(AsWritten(next));
+  std::string out_where;
+  if (other && expected.status == 0 && got.out.size() > want_first.size() + want_next.size() &&
+      got.out.compare(0, want_first.size(), want_first) == 0 &&
+      got.out.compare(got.out.size() - want_next.size(), want_next.size(), want_next) == 0) {
+    out_where = "first difference at byte " + std::to_string(want_first.size()) + ", in " +
+                cases.options_where + ": " + what + " got an answer, as an option does";
+  }
+  Report report;
+  Compare(report, got, expected, true, out_where);
+  return Finish(cases.options_where, what + ", then " + std::string(1, cases.quit), report);
+}
+
+// Every ordered pair of the options and of a byte that is none, each pair once next to
+// each other and once with white space between, then the option that quits: an answer
+// that depends on the option before it fails here.
+int RunEveryPair() {
+  std::string symbols = cases.options;
+  char other = 'q';
+  while (symbols.find(other) != std::string::npos || other == cases.quit) ++other;
+  symbols += other;
+  std::string input;
+  for (char a : symbols) {
+    for (char b : symbols) input += std::string{a, b};
+  }
+  for (char a : symbols) {
+    for (char b : symbols) input += std::string{a, ' ', b, '\n'};
+  }
+  input += cases.quit;
+  Spelled out = cases.text("first");
+  std::vector<std::pair<std::size_t, std::string>> answers;  // where each answer ends, and to what
+  char before = 0;
+  for (char option : input) {
+    if (IsSpace(option) || option == cases.quit) continue;
+    out = out + cases.answer(option) + cases.text("next");
+    answers.emplace_back(Bytes(AsWritten(out)).size(),
+                         std::string(1, option) + (before ? std::string(" after ") + before : ""));
+    before = option;
+  }
+  const Outcome got = RunWithInput(input);
+  const std::string want = Bytes(AsWritten(out));
+  std::string out_where;
+  std::size_t at = 0;
+  while (at < got.out.size() && at < want.size() && got.out[at] == want[at]) ++at;
+  for (const auto& answer : answers) {
+    if (got.out != want && at < answer.first) {
+      out_where = FirstDifference(AsWritten(out), got.out) + "; the answer to " + answer.second;
+      break;
+    }
+  }
+  Report report;
+  Compare(report, got, {out, {}, 0}, true, out_where);
+  return Finish("tests/runner.cpp", "every-pair, input " + Quote(input), report);
+}
+
+// The session in README.md, typed in as shown: what follows a prompt on its line is the
+// user's, and the line end after it the terminal's echo.
+int RunReadmeSession() {
+  const std::vector<std::string> lines = ReadLines(source_dir + "/README.md", "README.md");
+  std::size_t start = 0;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < lines.size() && !end; ++i) {
+    if (lines[i] == "$ ./build/meniu") start = i + 1;
+    if (start && i >= start && lines[i] == "$") end = i + 1;
+  }
+  if (!end) {
+    std::cout << "README.md: no session from a line \"$ ./build/meniu\" to a line \"$\"\n";
+    return 1;
+  }
+  std::string typed;
+  Spelled shown;
+  for (std::size_t line = start + 1; line < end; ++line) {
+    const std::string& row = lines[line - 1];
+    const std::string where = "README.md:" + std::to_string(line);
+    bool prompted = false;
+    for (const char* name : {"first", "next"}) {
+      const std::string prompt = Bytes(cases.text(name));
+      if (!prompted && row.compare(0, prompt.size(), prompt) == 0) {
+        shown.push_back({prompt, where});
+        typed += row.substr(prompt.size()) + "\n";
+        prompted = true;
+      }
+    }
+    if (!prompted) shown.push_back({row + "\n", where});
+  }
+  Report report;
+  Compare(report, RunWithInput(typed), {shown, {}, 0});
+  return Finish("README.md:" + std::to_string(start), "the session, input " + Quote(typed), report);
+}
+
+// ---- The documents' tables against the texts
+
+// Whether `text` holds `token` with no letter, digit, '-' or '_' right before or after it.
+bool HasToken(const std::string& text, const std::string& token) {
+  auto word = [](char c) { return std::isalnum(c & 0xFF) || c == '-' || c == '_'; };
+  for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
+    const std::size_t after = at + token.size();
+    if ((at == 0 || !word(text[at - 1])) && (after == text.size() || !word(text[after]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Row {
+  std::string key;   // the first column
+  std::string text;  // the whole row, its lines joined with blanks
+  std::string where;
+};
+
+// The table whose header line is `header`: its rows, each a line at the header's indent
+// and the more indented lines under it, up to an empty line or, in Markdown, to the
+// first line that is not a row.
+std::vector<Row> ReadTable(Report& report, const std::string& file, const std::string& header,
+                           std::string& where) {
+  const std::vector<std::string> lines = ReadLines(source_dir + "/" + file, file);
+  std::vector<Row> rows;
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].find(header) == std::string::npos) ++at;
+  if (at == lines.size()) {
+    report.Add(file + ": no table whose header is " + Quote(header));
+    return rows;
+  }
+  where = file + ":" + std::to_string(at + 1);
+  const bool markdown = header[0] == '|';
+  const std::size_t indent = lines[at].find_first_not_of(' ');
+  for (++at; at < lines.size() && !lines[at].empty(); ++at) {
+    const std::string& line = lines[at];
+    if (markdown && line[0] != '|') break;
+    if (markdown && line.find("---") != std::string::npos) continue;
+    if (line.find_first_not_of(' ') == indent || rows.empty()) {
+      std::string key = line.substr(std::min(line.size(), line.find_first_not_of("|` ")));
+      key = key.substr(0, key.find_first_of("|` "));
+      rows.push_back({key, "", file + ":" + std::to_string(at + 1)});
+    }
+    rows.back().text += " " + line;
+  }
+  for (Row& row : rows) {
+    std::string joined;
+    for (char c : row.text) {
+      if (c != ' ' || (!joined.empty() && joined.back() != ' ')) joined += c;
+    }
+    row.text = joined;
+  }
+  return rows;
+}
+
+// Each option's row quotes every line of its text; the quitting option has a row; no row
+// names an option that the program does not have.
+void CheckOptions(Report& report, const std::string& file, const std::string& header) {
+  std::string where;
+  const std::vector<Row> rows = ReadTable(report, file, header, where);
+  if (rows.empty()) return;
+  const std::string all = cases.options + cases.quit;
+  for (char option : all) {
+    const Row* row = nullptr;
+    for (const Row& r : rows) {
+      if (r.key == std::string(1, option)) row = &r;
+    }
+    if (!row) {
+      report.Add(where + ": no row for the option " + std::string(1, option) + " of " +
+                 (option == cases.quit ? cases.quit_where : cases.options_where));
+      continue;
+    }
+    const Spelled text = cases.answer(option);
+    const std::string bytes = Bytes(text);
+    std::size_t begin = 0;
+    for (std::size_t end; (end = bytes.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      const std::string line = bytes.substr(begin, end - begin);
+      if (line.empty() || HasToken(row->text, line)) continue;
+      std::size_t piece_end = 0;
+      std::string spelled;
+      for (const Piece& piece : text) {
+        piece_end += piece.bytes.size();
+        if (begin < piece_end && spelled.empty()) spelled = piece.where;
+      }
+      report.Add(row->where + ": the answer to " + std::string(1, option) + " does not show " +
+                 Quote(line) + ", as " + spelled + " spells it");
+    }
+  }
+  for (const Row& row : rows) {
+    if (row.key.size() == 1 && all.find(row.key) == std::string::npos) {
+      report.Add(row.where + ": " + row.key + " is none of the options of " +
+                 cases.options_where + " or " + cases.quit_where);
+    }
+  }
+}
+
+// The table quotes the program's error messages as they are, and the quitting option in
+// the row of status 0.
+void CheckStatuses(Report& report, const std::string& file, const std::string& header) {
+  std::string where;
+  const std::vector<Row> rows = ReadTable(report, file, header, where);
+  if (rows.empty()) return;
+  std::string all;
+  bool quits = false;
+  for (const Row& row : rows) {
+    all += row.text + " ";
+    if (row.key == "0" && HasToken(row.text, std::string(1, cases.quit))) quits = true;
+  }
+  if (!quits) {
+    report.Add(where + ": no row of status 0 names the option " + std::string(1, cases.quit) +
+               " of " + cases.quit_where);
+  }
+  for (const char* name : {"read_error", "write_error"}) {
+    std::string message = Bytes(cases.text(name));
+    if (!message.empty() && message.back() == '\n') message.pop_back();
+    if (all.find(message) == std::string::npos) {
+      report.Add(where + ": the table does not quote " + Quote(message) + ", as " +
+                 cases.text(name).back().where + " spells it");
+    }
+  }
+}
+
+int RunDocuments() {
+  Report report;
+  CheckOptions(report, "README.md", "| option | answer |");
+  CheckStatuses(report, "README.md", "| status | when |");
+  CheckOptions(report, "cmake/README.txt.in", "optiune   raspuns");
+  CheckStatuses(report, "cmake/README.txt.in", "cod   cand");
+  return Finish("README.md and cmake/README.txt.in", "their tables against tests/cases.txt",
+                report);
+}
+
+// ---- The program as a live process, and with streams the case table cannot give
+
+// Each reply, and the prompt after it, must be on the pipe while the program waits for
+// the next option: the test sends that option only once both have come.
+int LiveSession() {
+  const Spelled& next = cases.text("next");
+  const std::vector<std::pair<std::string, Spelled>> steps = {
+      {"", cases.text("first")},
+      {"a\n", cases.answer('a') + next},
+      {"b\n", cases.answer('b') + next},
+      {"c\n", cases.answer('c') + next},
+      {"q\n", next},
+      {"a", cases.answer('a') + next},
+  };
+  Report report;
+  Child meniu(program, Stream::Pipe(), Stream::Pipe());
+  if (!meniu.fault().empty()) report.Add(meniu.fault());
+  for (const auto& step : steps) {
+    if (!report.faults.empty()) break;  // past a wrong reply the rest is out of step
+    meniu.Send(step.first);
+    const Spelled reply = AsWritten(step.second);
+    CompareStream(report, "stdout after " + Quote(step.first) + ", before the next is sent",
+                  step.second, meniu.Receive(1, Bytes(reply)));
+  }
+  if (report.faults.empty()) {
+    meniu.Send(std::string(1, cases.quit) + "\n");
+    CompareStream(report, "stdout after " + std::string(1, cases.quit), {}, meniu.Receive(1));
+    CompareStatus(report, 0, meniu.Wait());
+    CompareStream(report, "stderr", {}, meniu.Receive(2));
+  }
+  return Finish("tests/runner.cpp", "a live session over pipes", report);
+}
+
+const Spelled kLineEnd = Here("\n", __LINE__, "the line end that closes the prompt's line");
+
+int EndOfInputWhileWaiting() {
+  Report report;
+  Child meniu(program, Stream::Pipe(), Stream::Pipe());
+  if (!meniu.fault().empty()) report.Add(meniu.fault());
+  const Spelled& first = cases.text("first");
+  CompareStream(report, "stdout before the input ends", first,
+                meniu.Receive(1, Bytes(AsWritten(first))));
+  meniu.Close(0);
+  CompareStream(report, "stdout after it", kLineEnd, meniu.Receive(1));
+  CompareStatus(report, 1, meniu.Wait());
+  CompareStream(report, "stderr (the end of the input is no error)", {}, meniu.Receive(2));
+  return Finish("tests/runner.cpp", "the input ends while the program waits", report);
+}
+
+// The reader goes away after the first prompt: the answer to "a" cannot be written, and
+// the program must stop there and say so rather than go on to "x" and succeed.
+int OutputFailsMidSession() {
+  Report report;
+  Child meniu(program, Stream::Pipe(), Stream::Pipe(), true);
+  if (!meniu.fault().empty()) report.Add(meniu.fault());
+  const Spelled& first = cases.text("first");
+  CompareStream(report, "stdout", first, meniu.Receive(1, Bytes(AsWritten(first))));
+  meniu.Close(1);
+  meniu.Send(std::string("a\n") + cases.quit);
+  CompareStatus(report, 1, meniu.Wait());
+  CompareStream(report, "stderr", cases.text("write_error"), meniu.Receive(2));
+  return Finish("tests/runner.cpp", "the reader of standard output goes away mid-session",
+                report);
+}
+
+// As in `{ meniu; cat; } < file`: what follows the "x" in a seekable input is left for
+// the next reader, although the C library read ahead of the "x" to fill its buffer.
+int RestAfterQuitStays() {
+  Report report;
+  const std::string rest = "abc\nthe rest\n";
+  SharedFile file(std::string("a\n ") + cases.quit + rest);
+  Outcome got{"", "", -1, "cannot write the input file"};
+  if (file.ok()) got = Run(Stream::Shared(file), Stream::Pipe());
+  Compare(report, got, {cases.text("first") + cases.answer('a') + cases.text("next"), {}, 0});
+  const std::string left = file.ReadRest();
+  if (left != rest) report.Add("left in the input: expected " + Quote(rest) + ", got " + Quote(left));
+  return Finish("tests/runner.cpp", "an input file shared with the next reader", report);
+}
+
+// Nothing to read, or nowhere to write: the program must not hang, and must not succeed;
+// it names a failure, but not the mere end of the input.
+struct StreamsCase {
+  const char* what;
+  Stream in;
+  Stream out;
+  std::vector<const char*> out_texts;  // the texts that standard output must show
+  bool line_end;                       // and then the line end that closes the prompt's line
+  const char* error;                   // the text on standard error, if any
+};
+
+int RunStreams(const StreamsCase& c) {
+  Spelled out;
+  for (const char* name : c.out_texts) out = out + cases.text(name);
+  if (c.line_end) out = out + kLineEnd;
+  Report report;
+  Compare(report, Run(c.in, c.out), {out, c.error ? cases.text(c.error) : Spelled{}, 1},
+          c.out.kind == Stream::kPipe);
+  return Finish("tests/runner.cpp", c.what, report);
+}
+
+const Stream kPipe = Stream::Pipe();
+const Stream kClosed = Stream::Closed();
+const Stream kNull = Stream::File(kNullDevice);
+const Stream kDirectory = Stream::File("/");
+const Stream kFull = Stream::File("/dev/full");
+
+const std::map<std::string, StreamsCase> kStreams = {
+    {"closed-input", {"a closed standard input", kClosed, kPipe, {"first"}, true, "read_error"}},
+    {"null-input", {"an empty standard input", kNull, kPipe, {"first"}, true, nullptr}},
+    {"closed-output", {"a closed standard output", kNull, kClosed, {}, false, "write_error"}},
+    {"directory-input", {"a directory as standard input", kDirectory, kPipe, {"first"}, true, "read_error"}},
+    {"full-disk-stops-endless-input",
+     {"endless input, output to a full disk", Stream::File("/dev/zero"), kFull, {}, false,
+      "write_error"}},
+    // The first flush fails before anything is read, so the input's fault never shows.
+    {"full-disk-before-unreadable-input",
+     {"a directory as input, output to a full disk", kDirectory, kFull, {}, false, "write_error"}},
+};
+
+int FullDisk() {
+  Report report;
+  Compare(report, RunWithInput(std::string(1, cases.quit), kFull), {{}, cases.text("write_error"), 1},
+          false);
+  return Finish("tests/runner.cpp", "output to a full disk", report);
+}
+
+const std::map<std::string, int (*)()> kLive = {
+    {"live-session", LiveSession},
+    {"end-of-input-while-waiting", EndOfInputWhileWaiting},
+    {"output-fails-mid-session", OutputFailsMidSession},
+    {"rest-after-quit-stays", RestAfterQuitStays},
+    {"full-disk", FullDisk},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::cerr << "usage: runner PROGRAM SOURCE_DIR CHECK [ARG]\n";
+    return 2;
+  }
+  program = argv[1];
+  source_dir = argv[2];
+  const std::string check = argv[3];
+  const std::string arg = argc > 4 ? argv[4] : "";
+  try {
+    cases = ReadCases(source_dir);
+    if (check == "case") return RunCase(arg);
+    if (check == "byte") return RunByte(arg);
+    if (check == "every-pair") return RunEveryPair();
+    if (check == "readme-session") return RunReadmeSession();
+    if (check == "documents") return RunDocuments();
+    if (kLive.count(check)) return kLive.at(check)();
+    if (kStreams.count(check)) return RunStreams(kStreams.at(check));
+  } catch (const BadFile& fault) {
+    std::cout << fault.what() << "\n";
+    return 1;
+  }
+  std::cerr << "runner: no check " << check << "\n";
+  return 2;
+}
