@@ -1,8 +1,8 @@
 # What .ci/check and .ci/run share: each check is a shell function, run in a subshell that
 # stops at its first failing command; each command is echoed, and its output is shown only
-# when it fails, less the tests that passed, so that the log ends at what failed. The last
-# line counts the checks. The caller's shell must not stop at a failure (set +e): a failing
-# check is counted, and the next one runs.
+# when it fails, less the tests that passed, so that the log ends at what failed. A summary
+# closes it: the checks counted, then those that failed. The caller's shell must not stop
+# at a failure (set +e): a failing check is counted, and the next one runs.
 set +e -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
@@ -70,8 +70,9 @@ verify_release() {
     run sh -c "cd $2 && sha256sum -c"
 }
 
+# Set apart from the last check's output, so that none of it reads as the summary's.
 summary() {
-  for name in "${failures[@]}"; do printf 'FAILED: %s\n' "$name"; done
-  printf '\n%d passed, %d failed\n' "$passed" "$failed"
+  printf '\n== summary: %d passed, %d failed\n' "$passed" "$failed"
+  for name in "${failures[@]}"; do printf 'failed: %s\n' "$name"; done
   ((failed == 0))
 }

@@ -166,7 +166,8 @@ std::vector<std::string> Fields(const std::string& row) {
 
 Cases ReadCases(const std::string& source_dir) {
   Cases cases;
-  const std::vector<std::string> rows = ReadLines(source_dir + "/tests/cases.txt", "tests/cases.txt");
+  const std::vector<std::string> rows =
+      ReadLines(source_dir + "/tests/cases.txt", "tests/cases.txt");
   for (std::size_t line = 1; line <= rows.size(); ++line) {
     const std::string row = Trim(rows[line - 1]);
     const std::string where = "tests/cases.txt:" + std::to_string(line);
@@ -178,14 +179,18 @@ Cases ReadCases(const std::string& source_dir) {
       const std::vector<std::string> fields = Fields(row);
       // The build reads the names too, as letters, digits and '-'.
       if ((fields.size() != 4 && fields.size() != 5) ||
-          fields[0].find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
-          fields[0].empty() ||
-          fields[3].find_first_not_of("0123456789") != std::string::npos || fields[3].empty() ||
+          fields[0].find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") !=
+              std::string::npos ||
+          fields[0].empty() || fields[3].find_first_not_of("0123456789") != std::string::npos ||
+          fields[3].empty() ||
           (fields.size() == 5 && fields[4] != "windows" && fields[4] != "unix")) {
         throw BadFile(where + ": not name | input | output | status [| windows or unix]: " + row);
       }
-      Case c{fields[0], where, Bytes(Decode(fields[1], where, cases)),
-             Decode(fields[2], where, cases), std::stoi(fields[3]),
+      Case c{fields[0],
+             where,
+             Bytes(Decode(fields[1], where, cases)),
+             Decode(fields[2], where, cases),
+             std::stoi(fields[3]),
              fields.size() == 5 ? fields[4] : ""};
       cases.cases.push_back(c);
     } else if (key.size() > 2 && key.front() == '{' && key.back() == '}' &&

@@ -42,8 +42,7 @@ class Child {
  public:
   // `quiet_pipes`: on POSIX a write to a pipe that nobody reads fails with EPIPE instead
   // of killing the program with SIGPIPE (Windows has no such signal).
-  Child(const std::string& program, const Stream& in, const Stream& out,
-        bool quiet_pipes = false);
+  Child(const std::string& program, const Stream& in, const Stream& out, bool quiet_pipes = false);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -4,12 +4,10 @@
 //
 // CHECK is `case NAME` (a row of tests/cases.txt), `byte HH` (one byte value, then the
 // option that quits), `every-pair`, `readme-session`, `documents`, or one of the live
-// and stream checks in kChecks below. Exits 0 when the check holds, 1 when it fails.
+// and stream checks named in kLive and kStreams below. Exits 0 when the check holds, 1 when it fails.
 #include <cctype>
-#include <cstdio>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,8 +133,8 @@ int RunByte(const std::string& hex) {
   const bool other = cases.answer(byte).empty() && !IsSpace(byte) && byte != cases.quit;
   Expected expected{first, {}, 0};
   if (kWindows && byte == '\x1A') {
-    expected = {first + Here("\n", __LINE__, "Ctrl-Z ends text-mode input; the line is closed"),
-                {}, 1};
+    expected = {
+        first + Here("\n", __LINE__, "Ctrl-Z ends text-mode input; the line is closed"), {}, 1};
   } else if (IsSpace(byte)) {
     expected.out = first + Here("", __LINE__, "white space gets no answer");
   } else if (byte != cases.quit) {
@@ -328,8 +326,8 @@ void CheckOptions(Report& report, const std::string& file, const std::string& he
   }
   for (const Row& row : rows) {
     if (row.key.size() == 1 && all.find(row.key) == std::string::npos) {
-      report.Add(row.where + ": " + row.key + " is none of the options of " +
-                 cases.options_where + " or " + cases.quit_where);
+      report.Add(row.where + ": " + row.key + " is none of the options of " + cases.options_where +
+                 " or " + cases.quit_where);
     }
   }
 }
@@ -431,8 +429,7 @@ int OutputFailsMidSession() {
   meniu.Send(std::string("a\n") + cases.quit);
   CompareStatus(report, 1, meniu.Wait());
   CompareStream(report, "stderr", cases.text("write_error"), meniu.Receive(2));
-  return Finish("tests/runner.cpp", "the reader of standard output goes away mid-session",
-                report);
+  return Finish("tests/runner.cpp", "the reader of standard output goes away mid-session", report);
 }
 
 // As in `{ meniu; cat; } < file`: what follows the "x" in a seekable input is left for
@@ -445,7 +442,8 @@ int RestAfterQuitStays() {
   if (file.ok()) got = Run(Stream::Shared(file), Stream::Pipe());
   Compare(report, got, {cases.text("first") + cases.answer('a') + cases.text("next"), {}, 0});
   const std::string left = file.ReadRest();
-  if (left != rest) report.Add("left in the input: expected " + Quote(rest) + ", got " + Quote(left));
+  if (left != rest)
+    report.Add("left in the input: expected " + Quote(rest) + ", got " + Quote(left));
   return Finish("tests/runner.cpp", "an input file shared with the next reader", report);
 }
 
@@ -480,9 +478,14 @@ const std::map<std::string, StreamsCase> kStreams = {
     {"closed-input", {"a closed standard input", kClosed, kPipe, {"first"}, true, "read_error"}},
     {"null-input", {"an empty standard input", kNull, kPipe, {"first"}, true, nullptr}},
     {"closed-output", {"a closed standard output", kNull, kClosed, {}, false, "write_error"}},
-    {"directory-input", {"a directory as standard input", kDirectory, kPipe, {"first"}, true, "read_error"}},
+    {"directory-input",
+     {"a directory as standard input", kDirectory, kPipe, {"first"}, true, "read_error"}},
     {"full-disk-stops-endless-input",
-     {"endless input, output to a full disk", Stream::File("/dev/zero"), kFull, {}, false,
+     {"endless input, output to a full disk",
+      Stream::File("/dev/zero"),
+      kFull,
+      {},
+      false,
       "write_error"}},
     // The first flush fails before anything is read, so the input's fault never shows.
     {"full-disk-before-unreadable-input",
@@ -491,8 +494,8 @@ const std::map<std::string, StreamsCase> kStreams = {
 
 int FullDisk() {
   Report report;
-  Compare(report, RunWithInput(std::string(1, cases.quit), kFull), {{}, cases.text("write_error"), 1},
-          false);
+  Compare(report, RunWithInput(std::string(1, cases.quit), kFull),
+          {{}, cases.text("write_error"), 1}, false);
   return Finish("tests/runner.cpp", "output to a full disk", report);
 }
 
