@@ -55,21 +55,6 @@ same_bytes() {
   }
 }
 
-# verify_release FOLDER SCRATCH: the zip in FOLDER against its .sha256, and the build
-# record's checksums against the zip and the meniu.exe in it, unzipped in SCRATCH.
-verify_release() {
-  local zip name
-  zip=$(cd "$1" && echo meniu-*-win32.zip)
-  name=${zip%.zip}
-  run sh -c "cd $1 && sha256sum -c $zip.sha256"
-  cat "$1/$name.buildinfo"
-  mkdir -p "$2"
-  cp "$1/$zip" "$2"
-  unzip -q -o "$2/$zip" -d "$2"
-  sed -n 's/^ \([0-9a-f]\{64\}\) [0-9]* /\1  /p' "$1/$name.buildinfo" |
-    run sh -c "cd $2 && sha256sum -c"
-}
-
 # Set apart from the last check's output, so that none of it reads as the summary's.
 summary() {
   printf '\n== summary: %d passed, %d failed\n' "$passed" "$failed"

@@ -64,15 +64,28 @@ endif()
 
 # ---- The build record, as Debian's .buildinfo: what a rebuild needs to give the same bytes
 
+# The commit, and " with uncommitted changes" after it when the tree differs. No field is
+# ever empty: where the commit or the tree's state cannot be read, the record says why. A checkout of another user's is one such case; git refuses it for good reason.
 set(source "${CPACK_MENIU_SOURCE_DIR}")
-set(commit "none: built from the source package")
-if(EXISTS "${source}/.git")
-  execute_process(COMMAND git -C "${source}" rev-parse HEAD OUTPUT_VARIABLE commit
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND git -C "${source}" status --porcelain --untracked-files=no
-                  OUTPUT_VARIABLE changes)
-  if(changes)
-    string(APPEND commit " with uncommitted changes")
+find_program(git git)
+if(NOT EXISTS "${source}/.git")
+  set(commit "none: built from the source package")
+elseif(NOT git)
+  set(commit "unknown: the sources are a git checkout, but git is not installed")
+else()
+  execute_process(COMMAND "${git}" -C "${source}" rev-parse HEAD OUTPUT_VARIABLE commit
+                  RESULT_VARIABLE failed ERROR_VARIABLE why OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed OR NOT commit MATCHES "^[0-9a-f]+$")
+    message(WARNING "The build record names no commit: git cannot read the checkout. ${why}")
+    set(commit "unknown: git cannot read the checkout (it refuses one of another user's)")
+  else()
+    execute_process(COMMAND "${git}" -C "${source}" status --porcelain --untracked-files=no
+                    OUTPUT_VARIABLE changes RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed)
+      string(APPEND commit ", the tree's state unknown: git status failed")
+    elseif(changes)
+      string(APPEND commit " with uncommitted changes")
+    endif()
   endif()
 endif()
 get_filename_component(compiler "${CPACK_MENIU_COMPILER}" NAME)
@@ -117,6 +130,9 @@ if(packages)
   string(APPEND tools "${listed}")
 endif()
 string(REGEX REPLACE ",\n$" "" tools "${tools}")
+if(tools STREQUAL "")
+  set(tools " unknown: dpkg-query listed none of ${packages}")
+endif()
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 file(SHA256 "${zip}" zip_sha256)
 file(SIZE "${zip}" zip_size)
