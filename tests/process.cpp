@@ -49,10 +49,10 @@ SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 SharedFile::SharedFile(const std::string& bytes) {
   char path[MAX_PATH];
   if (!GetTempFileNameA(".", "mnu", 0, path)) return;
-  // Inherited by the program as its standard input: one file object, so one offset.
+  // The program gets a duplicate of this handle: one file object, so one offset.
   const HANDLE file = CreateFileA(
       path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   handle_ = FromHandle(file);
   DWORD written = 0;
