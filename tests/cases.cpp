@@ -28,10 +28,13 @@ Spelled AsWritten(Spelled text) {
   return text;
 }
 
+std::size_t DifferenceAt(const std::string& want, const std::string& got) {
+  return static_cast<std::size_t>(
+      std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin());
+}
+
 std::string FirstDifference(const Spelled& want, const std::string& got) {
-  const std::string bytes = Bytes(want);
-  const auto at = static_cast<std::size_t>(
-      std::mismatch(bytes.begin(), bytes.end(), got.begin(), got.end()).first - bytes.begin());
+  const std::size_t at = DifferenceAt(Bytes(want), got);
   std::string where = want.empty() ? "" : want.back().where;
   std::size_t end = 0;
   for (const Piece& piece : want) {

@@ -24,6 +24,9 @@ std::string Bytes(const Spelled& text);
 // On Windows a text-mode stream writes each line feed as CR LF.
 Spelled AsWritten(Spelled text);
 
+// The index of the first byte where `got` parts from `want`.
+std::size_t DifferenceAt(const std::string& want, const std::string& got);
+
 // Where `got` first parts from `want`: "first difference at byte N, in WHERE", naming the
 // line that spells the byte expected there (or the last one, when `got` runs on).
 std::string FirstDifference(const Spelled& want, const std::string& got);

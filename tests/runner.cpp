@@ -187,12 +187,13 @@ int RunEveryPair() {
   const Outcome got = RunWithInput(input);
   const std::string want = Bytes(AsWritten(out));
   std::string out_where;
-  std::size_t at = 0;
-  while (at < got.out.size() && at < want.size() && got.out[at] == want[at]) ++at;
-  for (const auto& answer : answers) {
-    if (got.out != want && at < answer.first) {
-      out_where = FirstDifference(AsWritten(out), got.out) + "; the answer to " + answer.second;
-      break;
+  if (got.out != want) {
+    const std::size_t at = DifferenceAt(want, got.out);
+    for (const auto& answer : answers) {
+      if (at < answer.first) {
+        out_where = FirstDifference(AsWritten(out), got.out) + "; the answer to " + answer.second;
+        break;
+      }
     }
   }
   Report report;
