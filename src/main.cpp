@@ -1,9 +1,20 @@
 #include <cstdio>
 #include <iostream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "actions.h"
 
 int main() {
+#ifdef _WIN32
+  // In text mode the C runtime's buffer holds translated bytes, so where the "x" stood in
+  // the file cannot be found again to leave the rest for the next reader. Read the bytes
+  // as they are: a CR is white space anyway, and Ctrl-Z is the end of the input below.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   const punct A{111, 333};
   char opt = 0;
 
@@ -11,7 +22,14 @@ int main() {
   // The read would flush through the stream tie anyway; flushing first lets a
   // broken standard output stop the program before it waits for more input.
   while (std::cout.flush() && std::cin >> opt) {
-    if (opt == 'x') return 0;
+#ifdef _WIN32
+    if (opt == '\x1A') break;  // Ctrl-Z, which text mode would have taken as the end
+#endif
+    if (opt == 'x') {
+      // What the C library read ahead of the "x" goes back to a shared, seekable input.
+      std::fseek(stdin, 0, SEEK_CUR);
+      return 0;
+    }
     switch (opt) {
       case 'a':
         functie1(A);

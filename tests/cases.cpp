@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 Spelled operator+(Spelled a, const Spelled& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -49,17 +50,14 @@ std::string FirstDifference(const Spelled& want, const std::string& got) {
 
 std::string Quote(const std::string& bytes) {
   std::string text = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\\' || c == '"') {
+  const std::string simple = "\n\t\v\f\r\\";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const bool edge = i == 0 || i + 1 == bytes.size();
+    if (simple.find(static_cast<char>(c)) != std::string::npos) {
       text += '\\';
-      text += static_cast<char>(c);
-    } else if (c >= 32 && c < 127) {
+      text += "ntvfr\\"[simple.find(static_cast<char>(c))];
+    } else if (c >= 32 && c < 127 && c != '"' && c != '{' && c != '|' && !(c == ' ' && edge)) {
       text += static_cast<char>(c);
     } else {
       char hex[5];
@@ -108,6 +106,11 @@ std::string Trim(const std::string& text) {
 
 bool IsNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 
+// What reads as a name between braces, though only IsNameChar makes one.
+bool LooksLikeNameChar(char c) { return std::isalnum(c & 0xFF) || c == '_' || c == '-'; }
+
+}  // namespace
+
 // The one escape grammar: \n \t \v \f \r \\ \xHH stand for bytes, {name} for a text above;
 // every other byte stands for itself. Each byte keeps the line that spells it.
 Spelled Decode(const std::string& field, const std::string& where, const Cases& cases) {
@@ -121,10 +124,11 @@ Spelled Decode(const std::string& field, const std::string& where, const Cases& 
     if (c == '{') {
       const std::size_t end = field.find('}', i);
       const std::string name = end == std::string::npos ? "" : field.substr(i + 1, end - i - 1);
-      if (!name.empty() && std::all_of(name.begin(), name.end(), IsNameChar)) {
+      if (!name.empty() && std::all_of(name.begin(), name.end(), LooksLikeNameChar)) {
         const auto found = cases.texts.find(name);
         if (found == cases.texts.end()) {
-          throw BadFile(where + ": {" + name + "} is none of the texts above it");
+          throw BadFile(where + ": {" + name +
+                        "} is none of the texts above it (a { that starts no name is \\x7B)");
         }
         text = text + found->second;
         i = end;
@@ -154,6 +158,8 @@ Spelled Decode(const std::string& field, const std::string& where, const Cases& 
   return text;
 }
 
+namespace {
+
 std::vector<std::string> Fields(const std::string& row) {
   std::vector<std::string> fields;
   std::size_t start = 0;
@@ -168,9 +174,18 @@ std::vector<std::string> Fields(const std::string& row) {
 }  // namespace
 
 Cases ReadCases(const std::string& source_dir) {
+  return ParseCases(ReadLines(source_dir + "/tests/cases.txt", "tests/cases.txt"));
+}
+
+Cases ParseCases(const std::vector<std::string>& rows) {
   Cases cases;
-  const std::vector<std::string> rows =
-      ReadLines(source_dir + "/tests/cases.txt", "tests/cases.txt");
+  // Where each case, text and setting is first given: a second one would silently win.
+  std::map<std::string, std::string> given;
+  const auto once = [&given](const std::string& what, const std::string& where) {
+    const auto first = given.emplace(what, where);
+    if (!first.second)
+      throw BadFile(where + ": " + what + " is given at " + first.first->second + " already");
+  };
   for (std::size_t line = 1; line <= rows.size(); ++line) {
     const std::string row = Trim(rows[line - 1]);
     const std::string where = "tests/cases.txt:" + std::to_string(line);
@@ -189,6 +204,10 @@ Cases ReadCases(const std::string& source_dir) {
           (fields.size() == 5 && fields[4] != "windows" && fields[4] != "unix")) {
         throw BadFile(where + ": not name | input | output | status [| windows or unix]: " + row);
       }
+      if (fields[3].size() > 3 || std::stoi(fields[3]) > 255) {
+        throw BadFile(where + ": exit status " + fields[3] + " is not one of 0 to 255");
+      }
+      once("the case " + fields[0], where);
       Case c{fields[0],
              where,
              Bytes(Decode(fields[1], where, cases)),
@@ -199,12 +218,15 @@ Cases ReadCases(const std::string& source_dir) {
     } else if (key.size() > 2 && key.front() == '{' && key.back() == '}' &&
                std::all_of(key.begin() + 1, key.end() - 1, IsNameChar)) {
       const std::string name = key.substr(1, key.size() - 2);
+      once("the text " + key, where);
       Spelled text = Decode(value, where + ": " + key, cases);
       cases.texts[name] = text;
     } else if (key == "options" && !value.empty()) {
+      once("options", where);
       cases.options = value;
       cases.options_where = where + ": options = " + value;
     } else if (key == "quit" && value.size() == 1) {
+      once("quit", where);
       cases.quit = value[0];
       cases.quit_where = where + ": quit = " + value;
     } else {

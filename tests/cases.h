@@ -31,7 +31,8 @@ std::size_t DifferenceAt(const std::string& want, const std::string& got);
 // line that spells the byte expected there (or the last one, when `got` runs on).
 std::string FirstDifference(const Spelled& want, const std::string& got);
 
-// The bytes in the escapes of cases.txt, quoted, for messages.
+// The bytes in the escapes of cases.txt, quoted, for messages: what stands between the
+// quotes reads back as the same bytes.
 std::string Quote(const std::string& bytes);
 
 // A mistake in a file that the tests read: the message names FILE:LINE.
@@ -62,8 +63,14 @@ struct Cases {
   Spelled answer(char option) const;
 };
 
-// Reads SOURCE_DIR/tests/cases.txt; throws BadFile.
+// Reads SOURCE_DIR/tests/cases.txt; throws BadFile, naming the line.
 Cases ReadCases(const std::string& source_dir);
+// The same, from the file's lines.
+Cases ParseCases(const std::vector<std::string>& rows);
+
+// One field of cases.txt in its escape grammar, as bytes that keep the line `where` that
+// spells them, or that of the text {name} they stand for; throws BadFile.
+Spelled Decode(const std::string& field, const std::string& where, const Cases& cases);
 
 // The lines of a text file, without their line ends (LF or CR LF); throws BadFile.
 std::vector<std::string> ReadLines(const std::string& path, const std::string& name);

@@ -1,13 +1,14 @@
 """Reads a built meniu.exe's headers, imports and resources back out of it.
 
-usage: python check_exe.py meniu.exe VERSION [RUNTIME_DLL...]
+usage: python check_exe.py meniu.exe VERSION TOOLCHAIN
 
-Checks that it is a 32-bit x86 console program that needs no DLL but Windows' own
-(KERNEL32 and the runtime DLLs named), what Explorer shows under Properties > Details
-against VERSION, and that the manifest asks for no more rights than the user's and
-leaves the code page alone.
+TOOLCHAIN is mingw or msvc. Checks that it is a 32-bit x86 console program that needs no
+DLL that a fresh Windows lacks, with the hardening that the toolchain gives it, what
+Explorer shows under Properties > Details against VERSION, and that the manifest asks for
+no more rights than the user's and leaves the code page alone.
 """
 
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -22,7 +23,16 @@ SUPPORTED_OS = {
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
 }
 
-exe, version, runtime_dlls = sys.argv[1], sys.argv[2], sys.argv[3:]
+# The DLLs that each toolchain's exe may import: Windows' own. MinGW's runtime is msvcrt,
+# and its stack protector seeds its guard with ADVAPI32's random numbers; MSVC's runtime
+# is linked in.
+IMPORTS = {
+    "mingw": {"kernel32.dll", "msvcrt.dll", "advapi32.dll"},
+    "msvc": {"kernel32.dll"},
+}
+
+exe, version, toolchain = sys.argv[1:4]
+
 pe = pefile.PE(exe)
 faults = []
 
@@ -39,9 +49,40 @@ def split(most, least):
 expect("machine", pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
 expect("subsystem", pe.OPTIONAL_HEADER.Subsystem,
        pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
-allowed = {"kernel32.dll", *(dll.lower() for dll in runtime_dlls)}
 imports = {entry.dll.decode().lower() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
-expect("DLLs beyond Windows' own", sorted(imports - allowed), [])
+expect("DLLs beyond Windows' own", sorted(imports - IMPORTS[toolchain]), [])
+
+# The hardening: ASLR, DEP and the whole 32-bit address space from both toolchains; then
+# each one's own: MSVC's stack cookie, SafeSEH table and Control Flow Guard; MinGW's
+# NO_SEH (it registers no SEH handler, and has no SafeSEH table to list one) and its
+# stack protector, whose failure message is linked in.
+dll_flags = pe.OPTIONAL_HEADER.DllCharacteristics
+wanted = ["DYNAMIC_BASE", "NX_COMPAT"]
+wanted += ["GUARD_CF"] if toolchain == "msvc" else ["NO_SEH"]
+for flag in wanted:
+    if not dll_flags & pefile.DLL_CHARACTERISTICS[f"IMAGE_DLLCHARACTERISTICS_{flag}"]:
+        faults.append(f"DllCharacteristics: no {flag}")
+if not pe.FILE_HEADER.Characteristics & pefile.IMAGE_CHARACTERISTICS[
+        "IMAGE_FILE_LARGE_ADDRESS_AWARE"]:
+    faults.append("Characteristics: not LARGE_ADDRESS_AWARE")
+if toolchain == "msvc":
+    config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
+    for field, what in [("SecurityCookie", "/GS"), ("SEHandlerTable", "/SAFESEH"),
+                        ("GuardCFFunctionTable", "/guard:cf")]:
+        if not config or not getattr(config.struct, field, 0):
+            faults.append(f"load configuration: no {field} ({what})")
+else:
+    if pe.__data__.find(b"stack smashing detected") == -1:
+        faults.append("no stack protector (-fstack-protector-strong) linked in")
+    # NO_SEH holds while no code links a handler into the chain at fs:[0]: a mov or pop
+    # to fs:[0] from any register (64 A3, 64 89 /r, 64 8F 05, with the address 0).
+    registers = re.compile(rb"\x64(?:\xA3|\x89[\x05\x0D\x15\x1D\x25\x2D\x35\x3D]|\x8F\x05)"
+                           rb"\x00\x00\x00\x00")
+    for section in pe.sections:
+        if section.Characteristics & pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_EXECUTE"]:
+            for found in registers.finditer(section.get_data()):
+                faults.append(f"NO_SEH, yet the code at {section.VirtualAddress + found.start():#x} "
+                              "writes fs:[0], the head of the SEH chain")
 
 numbers = [int(n) for n in version.split(".")]
 numbers += [0] * (4 - len(numbers))
@@ -93,5 +134,6 @@ if manifests:
 
 if faults:
     sys.exit(f"{exe}:\n  " + "\n  ".join(faults))
-print(f"{exe}: i386 console program importing {', '.join(sorted(imports))}; version "
-      f"{version}, asInvoker, {len(SUPPORTED_OS)} supported Windows versions")
+print(f"{exe}: i386 console program importing {', '.join(sorted(imports))}; "
+      f"{', '.join(wanted)}, LARGE_ADDRESS_AWARE; version {version}, asInvoker, "
+      f"{len(SUPPORTED_OS)} supported Windows versions")

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -25,15 +27,19 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Long enough for a wine program to start on a loaded machine; a wrong reply fails at once.
-constexpr auto kDeadline = std::chrono::seconds(20);
 
 // Whether reading on can still give `expected`.
 bool Wanted(const std::string& got, const std::string* expected) {
   return !expected || (got.size() < expected->size() && expected->compare(0, got.size(), got) == 0);
 }
 
+const char* const kStreamNames[3] = {"standard input", "standard output", "standard error"};
+
 }  // namespace
+
+void Child::Trouble(const std::string& what) {
+  if (trouble_.find(what) == std::string::npos) trouble_ += (trouble_.empty() ? "" : "; ") + what;
+}
 
 #ifdef _WIN32
 
@@ -64,6 +70,10 @@ SharedFile::~SharedFile() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
 }
 
+void SharedFile::LetInherit() {
+  SetHandleInformation(AsHandle(handle_), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+}
+
 std::string SharedFile::ReadRest() {
   std::string rest;
   char buffer[4096];
@@ -74,7 +84,9 @@ std::string SharedFile::ReadRest() {
   return rest;
 }
 
-Child::Child(const std::string& program, const Stream& in, const Stream& out, bool) {
+Child::Child(const std::string& program, const Stream& in, const Stream& out, bool,
+             int limit_seconds)
+    : limit_seconds_(limit_seconds), deadline_(Clock::now() + std::chrono::seconds(limit_seconds)) {
   HANDLE theirs[3] = {nullptr, nullptr, nullptr};
   const Stream streams[3] = {in, out, Stream::Pipe()};
   for (int fd = 0; fd < 3 && fault_.empty(); ++fd) {
@@ -113,23 +125,43 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
         break;  // no handle at all
     }
   }
+  // Only the three streams are inherited, not every inheritable handle of the test's.
+  HANDLE passed[3];
+  DWORD count = 0;
+  for (HANDLE h : theirs) {
+    if (h) passed[count++] = h;
+  }
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::string list_bytes(size, '\0');
+  const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(&list_bytes[0]);
+  const bool listed = fault_.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size);
+  if (fault_.empty() && !listed) fault_ = "cannot make the list of inherited handles";
+  if (listed && count &&
+      !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, passed,
+                                 count * sizeof(HANDLE), nullptr, nullptr)) {
+    fault_ = "cannot list the inherited handles (error " + std::to_string(GetLastError()) + ")";
+  }
   if (fault_.empty()) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = theirs[0];
-    startup.hStdOutput = theirs[1];
-    startup.hStdError = theirs[2];
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = theirs[0];
+    startup.StartupInfo.hStdOutput = theirs[1];
+    startup.StartupInfo.hStdError = theirs[2];
+    startup.lpAttributeList = list;
     std::string command = "\"" + program + "\"";
     PROCESS_INFORMATION info{};
-    if (CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &info)) {
+    if (CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, count > 0,
+                       EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                       &info)) {
       CloseHandle(info.hThread);
       process_ = FromHandle(info.hProcess);
     } else {
       fault_ = "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
     }
   }
+  if (listed) DeleteProcThreadAttributeList(list);
   for (HANDLE h : theirs) {
     if (h) CloseHandle(h);
   }
@@ -162,12 +194,16 @@ void Child::Close(int fd) {
 std::string Child::Receive(int fd, const std::string* expected) {
   std::string got;
   const HANDLE pipe = AsHandle(ends_[fd]);
-  const auto until = Clock::now() + kDeadline;
   // Anonymous pipes have no wait with a timeout: look, and sleep while nothing came.
-  while (ends_[fd] != -1 && Wanted(got, expected) && Clock::now() < until) {
+  while (ends_[fd] != -1 && Wanted(got, expected)) {
     DWORD ready = 0;
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &ready, nullptr)) break;  // the end
     if (ready == 0) {
+      if (Clock::now() >= deadline_) {
+        Trouble(std::string(kStreamNames[fd]) + " was still open after " +
+                std::to_string(limit_seconds_) + " s");
+        break;
+      }
       Sleep(1);
       continue;
     }
@@ -183,14 +219,19 @@ std::string Child::Receive(int fd, const std::string* expected) {
 
 int Child::Wait() {
   if (process_ == -1) return -1;
-  const auto deadline = std::chrono::duration_cast<std::chrono::milliseconds>(kDeadline);
-  if (WaitForSingleObject(AsHandle(process_), static_cast<DWORD>(deadline.count())) !=
-      WAIT_OBJECT_0) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+  const DWORD waited = WaitForSingleObject(
+      AsHandle(process_), static_cast<DWORD>(std::max<long long>(0, left.count())));
+  if (waited == WAIT_TIMEOUT) {
+    Trouble("it was still running after " + std::to_string(limit_seconds_) + " s");
+    return -1;
+  }
+  DWORD status = 0;
+  if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(AsHandle(process_), &status)) {
+    Trouble("its exit status could not be read (error " + std::to_string(GetLastError()) + ")");
     return -1;
   }
   waited_ = true;
-  DWORD status = 0;
-  GetExitCodeProcess(AsHandle(process_), &status);
   return static_cast<int>(status);
 }
 
@@ -209,6 +250,7 @@ int Left(Clock::time_point until) {
 SharedFile::SharedFile(const std::string& bytes) {
   char path[] = "meniu-input-XXXXXX";
   const int fd = mkstemp(path);
+  if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (fd < 0) return;
   unlink(path);
   handle_ = fd;
@@ -220,6 +262,8 @@ SharedFile::~SharedFile() {
   if (handle_ != -1) close(static_cast<int>(handle_));
 }
 
+void SharedFile::LetInherit() { fcntl(static_cast<int>(handle_), F_SETFD, 0); }
+
 std::string SharedFile::ReadRest() {
   std::string rest;
   char buffer[4096];
@@ -230,7 +274,9 @@ std::string SharedFile::ReadRest() {
   return rest;
 }
 
-Child::Child(const std::string& program, const Stream& in, const Stream& out, bool quiet_pipes) {
+Child::Child(const std::string& program, const Stream& in, const Stream& out, bool quiet_pipes,
+             int limit_seconds)
+    : limit_seconds_(limit_seconds), deadline_(Clock::now() + std::chrono::seconds(limit_seconds)) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   std::vector<int> theirs;
@@ -265,6 +311,14 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
         break;
     }
   }
+  // Only the three streams are passed on, not what the test itself inherited.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#else
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+#endif
   // A program that quits early must fail the test, not kill it with SIGPIPE. The child
   // inherits the ignored signal unless it is set back to the default.
   signal(SIGPIPE, SIG_IGN);
@@ -314,10 +368,15 @@ void Child::Close(int fd) {
 
 std::string Child::Receive(int fd, const std::string* expected) {
   std::string got;
-  const auto until = Clock::now() + kDeadline;
-  while (ends_[fd] != -1 && Wanted(got, expected) && Clock::now() < until) {
+  while (ends_[fd] != -1 && Wanted(got, expected)) {
     pollfd ready{static_cast<int>(ends_[fd]), POLLIN, 0};
-    if (poll(&ready, 1, Left(until) + 1) <= 0) continue;
+    const int polled = poll(&ready, 1, Left(deadline_) + 1);
+    if (polled == 0 && Clock::now() >= deadline_) {
+      Trouble(std::string(kStreamNames[fd]) + " was still open after " +
+              std::to_string(limit_seconds_) + " s");
+      break;
+    }
+    if (polled <= 0) continue;
     char buffer[4096];
     std::size_t want = sizeof buffer;
     if (expected) want = std::min(want, expected->size() - got.size());
@@ -330,14 +389,27 @@ std::string Child::Receive(int fd, const std::string* expected) {
 
 int Child::Wait() {
   if (process_ == -1) return -1;
-  const auto until = Clock::now() + kDeadline;
   int raw = 0;
-  while (waitpid(static_cast<pid_t>(process_), &raw, WNOHANG) == 0) {
-    if (Clock::now() >= until) return -1;
+  pid_t waited = 0;
+  while ((waited = waitpid(static_cast<pid_t>(process_), &raw, WNOHANG)) == 0) {
+    if (Clock::now() >= deadline_) {
+      Trouble("it was still running after " + std::to_string(limit_seconds_) + " s");
+      return -1;
+    }
     usleep(1000);
   }
+  if (waited == -1) {
+    const int error = errno;
+    if (error == ECHILD) waited_ = true;  // nothing left to kill
+    Trouble(std::string("its exit status could not be read: waitpid: ") + std::strerror(error));
+    return -1;
+  }
   waited_ = true;
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (WIFSIGNALED(raw)) {
+    Trouble("it was killed by signal " + std::to_string(WTERMSIG(raw)));
+    return -1;
+  }
+  return WEXITSTATUS(raw);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #ifndef MENIU_TESTS_PROCESS_H
 #define MENIU_TESTS_PROCESS_H
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,8 @@ class SharedFile {
 
   bool ok() const { return ok_; }
   std::string ReadRest();
+  // Lets every program that the test starts inherit it, as a careless parent would.
+  void LetInherit();
   std::intptr_t handle() const { return handle_; }
 
  private:
@@ -40,34 +43,47 @@ struct Stream {
 
 class Child {
  public:
+  // How long one run may take, from its start to its exit status, well inside the test's
+  // timeout: long enough for a wine program to start on a loaded machine.
+  static constexpr int kLimitSeconds = 30;
+
   // `quiet_pipes`: on POSIX a write to a pipe that nobody reads fails with EPIPE instead
-  // of killing the program with SIGPIPE (Windows has no such signal).
-  Child(const std::string& program, const Stream& in, const Stream& out, bool quiet_pipes = false);
+  // of killing the program with SIGPIPE (Windows has no such signal). The program gets its
+  // three standard streams and no other descriptor or handle of the test's.
+  Child(const std::string& program, const Stream& in, const Stream& out, bool quiet_pipes = false,
+        int limit_seconds = kLimitSeconds);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
   // Empty when it started; else why not.
   const std::string& fault() const { return fault_; }
+  // Empty while the run went as a run can; else what went wrong: a stream still open or the
+  // program still running at the run's deadline, or a wait that failed.
+  const std::string& trouble() const { return trouble_; }
 
   bool Send(const std::string& bytes);
   // Closes the test's end of the pipe on standard stream `fd`.
   void Close(int fd);
-  // What came on stream `fd` (1 or 2) before its end or the deadline.
+  // What came on stream `fd` (1 or 2) before its end or the run's deadline.
   std::string Receive(int fd) { return Receive(fd, nullptr); }
   // Stops as soon as what came is `expected` or cannot become it: a wrong reply fails at
   // once rather than wait for bytes that will not come.
   std::string Receive(int fd, const std::string& expected) { return Receive(fd, &expected); }
-  // The exit status, or -1 when the program did not exit normally before the deadline.
+  // The exit status, or -1 when there is none: then trouble() says why.
   int Wait();
 
  private:
   std::string Receive(int fd, const std::string* expected);
+  void Trouble(const std::string& what);
 
   std::intptr_t process_ = -1;  // a pid, or a HANDLE
   std::intptr_t ends_[3] = {-1, -1, -1};
   bool waited_ = false;
+  int limit_seconds_;
+  std::chrono::steady_clock::time_point deadline_;
   std::string fault_;
+  std::string trouble_;
 };
 
 #endif

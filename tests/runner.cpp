@@ -7,6 +7,8 @@
 // and stream checks named in kLive and kStreams below. Exits 0 when the check holds, 1
 // when it fails.
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <string>
@@ -47,7 +49,8 @@ struct Outcome {
   std::string out;
   std::string err;
   int status = -1;
-  std::string fault;  // why it could not run
+  std::string fault;    // why it could not run
+  std::string trouble;  // what went wrong in the run: see Child::trouble()
 };
 
 // Collects what a check found wrong; a check passes when it found nothing.
@@ -64,27 +67,33 @@ void CompareStream(Report& report, const std::string& stream, const Spelled& wan
              "\n    " + (where.empty() ? FirstDifference(written, got) : where));
 }
 
+// An exit status of -1 is none: the run's trouble says why.
 void CompareStatus(Report& report, int want, int got) {
   if (got == want) return;
   report.Add("exit status: expected " + std::to_string(want) + ", got " +
-             (got == -1 ? std::string("none: it did not end in time") : std::to_string(got)));
+             (got == -1 ? std::string("none") : std::to_string(got)));
+}
+
+void AddTrouble(Report& report, const std::string& trouble) {
+  if (!trouble.empty()) report.Add("the run: " + trouble);
 }
 
 // Runs the program to its end.
 Outcome Run(const Stream& in, const Stream& out) {
   Child meniu(program, in, out);
-  if (!meniu.fault().empty()) return {"", "", -1, meniu.fault()};
+  if (!meniu.fault().empty()) return {"", "", -1, meniu.fault(), ""};
   Outcome outcome;
   outcome.out = meniu.Receive(1);
   outcome.err = meniu.Receive(2);
   outcome.status = meniu.Wait();
+  outcome.trouble = meniu.trouble();
   return outcome;
 }
 
 // The program reads `input` from a file, as `meniu < file` does.
 Outcome RunWithInput(const std::string& input, const Stream& out = Stream::Pipe()) {
   SharedFile file(input);
-  if (!file.ok()) return {"", "", -1, "cannot write the input file"};
+  if (!file.ok()) return {"", "", -1, "cannot write the input file", ""};
   return Run(Stream::Shared(file), out);
 }
 
@@ -96,6 +105,7 @@ void Compare(Report& report, const Outcome& got, const Expected& expected, bool 
   CompareStatus(report, expected.status, got.status);
   if (out_checked) CompareStream(report, "stdout", expected.out, got.out, out_where);
   CompareStream(report, "stderr", expected.err, got.err);
+  AddTrouble(report, got.trouble);
 }
 
 int Finish(const std::string& where, const std::string& what, const Report& report) {
@@ -143,13 +153,18 @@ int RunByte(const std::string& hex) {
   }
   const Outcome got = RunWithInput(std::string(1, byte) + cases.quit);
   // Another byte that got an answer between the two prompts: a new option goes in the
-  // options' row.
+  // options' row. Bytes that hold a prompt are no answer.
   const std::string want_first = Bytes(AsWritten(first));
   const std::string want_next = Bytes(AsWritten(next));
+  const auto between = [&] {
+    return got.out.substr(want_first.size(), got.out.size() - want_first.size() - want_next.size());
+  };
   std::string out_where;
   if (other && expected.status == 0 && got.out.size() > want_first.size() + want_next.size() &&
       got.out.compare(0, want_first.size(), want_first) == 0 &&
-      got.out.compare(got.out.size() - want_next.size(), want_next.size(), want_next) == 0) {
+      got.out.compare(got.out.size() - want_next.size(), want_next.size(), want_next) == 0 &&
+      between().find(want_next) == std::string::npos &&
+      between().find(want_first) == std::string::npos) {
     out_where = "first difference at byte " + std::to_string(want_first.size()) + ", in " +
                 cases.options_where + ": " + what + " got an answer, as an option does";
   }
@@ -400,6 +415,7 @@ int LiveSession() {
     CompareStatus(report, 0, meniu.Wait());
     CompareStream(report, "stderr", {}, meniu.Receive(2));
   }
+  AddTrouble(report, meniu.trouble());
   return Finish("tests/runner.cpp", "a live session over pipes", report);
 }
 
@@ -416,36 +432,67 @@ int EndOfInputWhileWaiting() {
   CompareStream(report, "stdout after it", kLineEnd, meniu.Receive(1));
   CompareStatus(report, 1, meniu.Wait());
   CompareStream(report, "stderr (the end of the input is no error)", {}, meniu.Receive(2));
+  AddTrouble(report, meniu.trouble());
   return Finish("tests/runner.cpp", "the input ends while the program waits", report);
 }
 
-// The reader goes away after the first prompt: the answer to "a" cannot be written, and
-// the program must stop there and say so rather than go on to "x" and succeed.
-int OutputFailsMidSession() {
+// The reader goes away after the first prompt; then the program must stop at the first
+// write that fails and say so, rather than go on and succeed: the answer to "a" before the
+// "x", or the line end that closes the prompt's line when the input ends.
+int OutputFails(const std::string& input, bool input_ends, const std::string& what) {
   Report report;
   Child meniu(program, Stream::Pipe(), Stream::Pipe(), true);
   if (!meniu.fault().empty()) report.Add(meniu.fault());
   const Spelled& first = cases.text("first");
   CompareStream(report, "stdout", first, meniu.Receive(1, Bytes(AsWritten(first))));
   meniu.Close(1);
-  meniu.Send(std::string("a\n") + cases.quit);
+  meniu.Send(input);
+  if (input_ends) meniu.Close(0);
   CompareStatus(report, 1, meniu.Wait());
   CompareStream(report, "stderr", cases.text("write_error"), meniu.Receive(2));
-  return Finish("tests/runner.cpp", "the reader of standard output goes away mid-session", report);
+  AddTrouble(report, meniu.trouble());
+  return Finish("tests/runner.cpp", what, report);
+}
+
+int OutputFailsMidSession() {
+  return OutputFails(std::string("a\n") + cases.quit, false,
+                     "the reader of standard output goes away mid-session");
+}
+
+int OutputFailsThenInputEnds() {
+  return OutputFails("", true, "the reader of standard output goes away, then the input ends");
 }
 
 // As in `{ meniu; cat; } < file`: what follows the "x" in a seekable input is left for
-// the next reader, although the C library read ahead of the "x" to fill its buffer.
+// the next reader, although the C library read ahead of the "x" to fill its buffer: with
+// line feeds, with CR LF (which Windows' text mode would count twice), and with the "x"
+// past the C library's first buffer.
 int RestAfterQuitStays() {
+  struct Input {
+    const char* what;
+    std::string before;  // up to the first option, "a"
+    std::string rest;
+  };
+  std::string far;
+  for (int i = 0; i < 1500; ++i) far += " \r\n";
+  const std::vector<Input> inputs = {
+      {"line feeds", "a\n ", "abc\nthe rest\n"},
+      {"CR LF", "a\r\n\r\n ", "\r\nthe rest\r\n"},
+      {"the x after 4500 bytes of white space", "a" + far, "\nthe rest\n"},
+  };
   Report report;
-  const std::string rest = "abc\nthe rest\n";
-  SharedFile file(std::string("a\n ") + cases.quit + rest);
-  Outcome got{"", "", -1, "cannot write the input file"};
-  if (file.ok()) got = Run(Stream::Shared(file), Stream::Pipe());
-  Compare(report, got, {cases.text("first") + cases.answer('a') + cases.text("next"), {}, 0});
-  const std::string left = file.ReadRest();
-  if (left != rest)
-    report.Add("left in the input: expected " + Quote(rest) + ", got " + Quote(left));
+  for (const Input& input : inputs) {
+    Report one;
+    SharedFile file(input.before + cases.quit + input.rest);
+    Outcome got{"", "", -1, "cannot write the input file", ""};
+    if (file.ok()) got = Run(Stream::Shared(file), Stream::Pipe());
+    Compare(one, got, {cases.text("first") + cases.answer('a') + cases.text("next"), {}, 0});
+    const std::string left = file.ReadRest();
+    if (left != input.rest) {
+      one.Add("left in the input: expected " + Quote(input.rest) + ", got " + Quote(left));
+    }
+    if (!one.faults.empty()) report.Add(std::string(input.what) + ":" + one.faults);
+  }
   return Finish("tests/runner.cpp", "an input file shared with the next reader", report);
 }
 
@@ -501,12 +548,71 @@ int FullDisk() {
   return Finish("tests/runner.cpp", "output to a full disk", report);
 }
 
+// ---- The runner's checks of itself, with tests/probe.cpp as the program
+
+// A program that never ends fails within the run's limit, and the failure names what was
+// still open, rather than leave it to the test's timeout.
+int ReportsAHang() {
+  Report report;
+  const auto start = std::chrono::steady_clock::now();
+  const int limit = 2;
+  Child probe(program, Stream::Pipe(), Stream::Pipe(), false, limit);
+  if (!probe.fault().empty()) report.Add(probe.fault());
+  probe.Send("h");
+  probe.Receive(1);
+  const int status = probe.Wait();
+  const auto took =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  for (const char* said : {"standard output was still open", "still running"}) {
+    if (probe.trouble().find(said) == std::string::npos) {
+      report.Add("the run's trouble does not say \"" + std::string(said) +
+                 "\": " + Quote(probe.trouble()));
+    }
+  }
+  if (status != -1)
+    report.Add("an exit status of a program that never ended: " + std::to_string(status));
+  if (took.count() > 2 * limit + 5) {
+    report.Add("it took " + std::to_string(took.count()) + " s for a limit of " +
+               std::to_string(limit) + " s");
+  }
+  return Finish("tests/runner.cpp", "a program that never ends", report);
+}
+
+// With SIGCHLD ignored the exit status is lost: that is a failure that says so, not 0.
+int ReportsAFailedWait() {
+#ifndef _WIN32
+  std::signal(SIGCHLD, SIG_IGN);
+#endif
+  Report report;
+  const Outcome got = RunWithInput("1");
+  if (got.status != -1 || got.trouble.find("could not be read") == std::string::npos) {
+    report.Add("a lost exit status read as " + std::to_string(got.status) + ", trouble " +
+               Quote(got.trouble));
+  }
+  return Finish("tests/runner.cpp", "an exit status that cannot be read", report);
+}
+
+// The program holds its three streams and nothing else of the runner's, not even a file
+// that the runner lets every child inherit.
+int PassesOnlyItsStreams() {
+  SharedFile spare(std::string(4099, '.'));
+  spare.LetInherit();
+  Report report;
+  Compare(report, RunWithInput("f" + std::to_string(spare.handle()) + "\n"),
+          {Here("", __LINE__, "no descriptor or handle but the three streams"), {}, 0});
+  return Finish("tests/runner.cpp", "what the program inherits", report);
+}
+
 const std::map<std::string, int (*)()> kLive = {
     {"live-session", LiveSession},
     {"end-of-input-while-waiting", EndOfInputWhileWaiting},
     {"output-fails-mid-session", OutputFailsMidSession},
+    {"output-fails-then-input-ends", OutputFailsThenInputEnds},
     {"rest-after-quit-stays", RestAfterQuitStays},
     {"full-disk", FullDisk},
+    {"reports-a-hang", ReportsAHang},
+    {"reports-a-failed-wait", ReportsAFailedWait},
+    {"passes-only-its-streams", PassesOnlyItsStreams},
 };
 
 }  // namespace
