@@ -4,8 +4,8 @@
 //
 // CHECK is `case NAME` (a row of tests/cases.txt), `byte HH` (one byte value, then the
 // option that quits), `every-pair`, `readme-session`, `documents`, or one of the live
-// and stream checks named in kLive and kStreams below. Exits 0 when the check holds, 1
-// when it fails.
+// and stream checks named in kLive and kStreams below; for the runner's checks of itself,
+// PROGRAM is tests/probe.cpp's. Exits 0 when the check holds, 1 when it fails.
 #include <cctype>
 #include <chrono>
 #include <csignal>
