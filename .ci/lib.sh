@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What .ci/check and .ci/run share: each check is a shell function, run in a subshell that
 # stops at its first failing command; each command is echoed, and its output is shown only
 # when it fails, less the tests that passed, so that the log ends at what failed. A summary
@@ -5,6 +6,7 @@
 # at a failure (set +e): a failing check is counted, and the next one runs.
 set +e -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck disable=SC2034 # for the scripts that source this file
 jobs=$(nproc)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
