@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and what cpack makes of it: on Windows the release,
-# meniu-<version>-win32.zip with meniu.exe and README.txt; from any build, the sources.
+# meniu-<version>-win32.zip with meniu.exe and README.txt, and the release page's notes
+# beside it; from any build, the sources.
 
 # ---- Install rules
 
@@ -53,6 +54,8 @@ if(WIN32)
   string(CONFIGURE "${text}" text @ONLY)
   file(CONFIGURE OUTPUT README.txt CONTENT "${text}" NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  # What the release page says, in both languages, before anyone unzips: not in the zip.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/release-notes.md.in release-notes.md @ONLY)
 else()
   include(GNUInstallDirs)
   install(TARGETS meniu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
