@@ -555,7 +555,7 @@ int FullDisk() {
 int ReportsAHang() {
   Report report;
   const auto start = std::chrono::steady_clock::now();
-  const int limit = 2;
+  const int limit = 1;
   Child probe(program, Stream::Pipe(), Stream::Pipe(), false, limit);
   if (!probe.fault().empty()) report.Add(probe.fault());
   probe.Send("h");
