@@ -7,6 +7,15 @@
 #include <iterator>
 #include <map>
 
+namespace {
+
+// The bytes that have an escape of one letter, and those letters, in the same order: what
+// Quote writes and Decode reads.
+const std::string kEscaped = "\n\t\v\f\r\\";
+const std::string kEscapes = "ntvfr\\";
+
+}  // namespace
+
 Spelled operator+(Spelled a, const Spelled& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -50,13 +59,12 @@ std::string FirstDifference(const Spelled& want, const std::string& got) {
 
 std::string Quote(const std::string& bytes) {
   std::string text = "\"";
-  const std::string simple = "\n\t\v\f\r\\";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     const bool edge = i == 0 || i + 1 == bytes.size();
-    if (simple.find(static_cast<char>(c)) != std::string::npos) {
+    if (kEscaped.find(static_cast<char>(c)) != std::string::npos) {
       text += '\\';
-      text += "ntvfr\\"[simple.find(static_cast<char>(c))];
+      text += kEscapes[kEscaped.find(static_cast<char>(c))];
     } else if (c >= 32 && c < 127 && c != '"' && c != '{' && c != '|' && !(c == ' ' && edge)) {
       text += static_cast<char>(c);
     } else {
@@ -141,10 +149,8 @@ Spelled Decode(const std::string& field, const std::string& where, const Cases& 
       throw BadFile(where + ": a lone \\ at the end of a field; a \\ is \\\\");
     } else {
       const char kind = field[++i];
-      const std::string simple = "ntvfr\\";
-      const std::string bytes = "\n\t\v\f\r\\";
-      if (simple.find(kind) != std::string::npos) {
-        literal(bytes[simple.find(kind)]);
+      if (kEscapes.find(kind) != std::string::npos) {
+        literal(kEscaped[kEscapes.find(kind)]);
       } else if (kind == 'x' && i + 2 < field.size() && std::isxdigit(field[i + 1] & 0xFF) &&
                  std::isxdigit(field[i + 2] & 0xFF)) {
         literal(static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16)));

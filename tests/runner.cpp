@@ -156,15 +156,17 @@ int RunByte(const std::string& hex) {
   // options' row. Bytes that hold a prompt are no answer.
   const std::string want_first = Bytes(AsWritten(first));
   const std::string want_next = Bytes(AsWritten(next));
-  const auto between = [&] {
-    return got.out.substr(want_first.size(), got.out.size() - want_first.size() - want_next.size());
-  };
-  std::string out_where;
-  if (other && expected.status == 0 && got.out.size() > want_first.size() + want_next.size() &&
+  const bool framed =
+      got.out.size() > want_first.size() + want_next.size() &&
       got.out.compare(0, want_first.size(), want_first) == 0 &&
-      got.out.compare(got.out.size() - want_next.size(), want_next.size(), want_next) == 0 &&
-      between().find(want_next) == std::string::npos &&
-      between().find(want_first) == std::string::npos) {
+      got.out.compare(got.out.size() - want_next.size(), want_next.size(), want_next) == 0;
+  const std::string between =
+      framed
+          ? got.out.substr(want_first.size(), got.out.size() - want_first.size() - want_next.size())
+          : "";
+  std::string out_where;
+  if (other && expected.status == 0 && framed && between.find(want_next) == std::string::npos &&
+      between.find(want_first) == std::string::npos) {
     out_where = "first difference at byte " + std::to_string(want_first.size()) + ", in " +
                 cases.options_where + ": " + what + " got an answer, as an option does";
   }
