@@ -37,10 +37,24 @@ leave_out() {
   printf '\n== %s\nleft out: %s\n' "$1" "$2"
 }
 
+# run COMMAND...: echoed, its output kept in the log; while it runs, a line every 30 s
+# with how long it has taken and the last line it wrote, which says how far along it is.
 run() {
   echo "+ $*"
-  if "$@" >"$log" 2>&1; then
-    grep -E 'left out|tests passed, |workflows linted|Reproduction successful|generated\.$' "$log" || true
+  local start=$SECONDS next=$((SECONDS + 30)) pid status=0 last
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if ((SECONDS >= next)) && kill -0 "$pid" 2>/dev/null; then
+      next=$((SECONDS + 30))
+      last=$(tail -n 1 "$log" | tr -d '\r' | cut -c 1-100)
+      echo "  ... $((SECONDS - start)) s: $last"
+    fi
+  done
+  wait "$pid" || status=$?
+  if ((status == 0)); then
+    grep -E 'left out|tests passed, |workflows linted|Reproduction successful|generated\.$|copy is refused' "$log" || true
   else
     grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)' "$log"
     echo "FAILED: $*"

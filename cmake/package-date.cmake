@@ -11,10 +11,14 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
       ERROR_VARIABLE why
       RESULT_VARIABLE failed)
     # Another date would give another zip without a word: stop instead. A checkout that
-    # belongs to another user is one such case; git refuses it for good reason.
+    # belongs to another user is one such case; git refuses it for good reason, and the
+    # command named here trusts that one checkout for that one command.
     if(failed OR NOT epoch MATCHES "^[0-9]+$")
+      set(dir "${CPACK_MENIU_SOURCE_DIR}")
       message(FATAL_ERROR "cannot read the last commit's time from git: ${failed} ${why}"
-                          "Set SOURCE_DATE_EPOCH to it (git log -1 --format=%ct) and pack again.")
+                          "Set SOURCE_DATE_EPOCH to it and pack again:\n"
+                          "  export SOURCE_DATE_EPOCH=$(git -c safe.directory='${dir}' "
+                          "-C '${dir}' log -1 --format=%ct)")
     endif()
   else()
     file(TIMESTAMP "${CPACK_MENIU_SOURCE_DIR}/CMakeLists.txt" epoch "%s" UTC)

@@ -2,7 +2,8 @@
 
 usage: python check_exe.py meniu.exe VERSION TOOLCHAIN
 
-TOOLCHAIN is mingw or msvc. Checks that it is a 32-bit x86 console program that needs no
+TOOLCHAIN is msvc, mingw (with the project's stack guard) or mingw-crt (with the guard of
+a MinGW-w64 C runtime that has one). Checks that it is a 32-bit x86 console program that needs no
 DLL that a fresh Windows lacks, with the hardening that the toolchain gives it, what
 Explorer shows under Properties > Details against VERSION, and that the manifest asks for
 no more rights than the user's and leaves the code page alone.
@@ -23,11 +24,11 @@ SUPPORTED_OS = {
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
 }
 
-# The DLLs that each toolchain's exe may import: Windows' own. MinGW's runtime is msvcrt,
-# and its stack protector seeds its guard with ADVAPI32's random numbers; MSVC's runtime
-# is linked in.
+# The DLLs that each toolchain's exe may import: Windows' own. MinGW's runtime is msvcrt;
+# MSVC's is linked in. Neither stack guard needs more (libssp's would import ADVAPI32).
 IMPORTS = {
-    "mingw": {"kernel32.dll", "msvcrt.dll", "advapi32.dll"},
+    "mingw": {"kernel32.dll", "msvcrt.dll"},
+    "mingw-crt": {"kernel32.dll", "msvcrt.dll"},
     "msvc": {"kernel32.dll"},
 }
 
@@ -52,12 +53,13 @@ expect("subsystem", pe.OPTIONAL_HEADER.Subsystem,
 imports = {entry.dll.decode().lower() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
 expect("DLLs beyond Windows' own", sorted(imports - IMPORTS[toolchain]), [])
 
-# The hardening: ASLR, DEP and the whole 32-bit address space from both toolchains; then
-# each one's own: MSVC's stack cookie, SafeSEH table and Control Flow Guard; MinGW's
-# NO_SEH (it registers no SEH handler, and has no SafeSEH table to list one) and its
-# stack protector, whose failure message is linked in.
+# The hardening: ASLR, DEP, TERMINAL_SERVER_AWARE and the whole 32-bit address space from
+# both toolchains; then each one's own: MSVC's stack cookie, SafeSEH table and Control
+# Flow Guard; MinGW's NO_SEH (it registers no SEH handler, and has no SafeSEH table to
+# list one) and its stack guard: the project's, which fast-fails with no message, or the
+# C runtime's, whose message is linked in.
 dll_flags = pe.OPTIONAL_HEADER.DllCharacteristics
-wanted = ["DYNAMIC_BASE", "NX_COMPAT"]
+wanted = ["DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVER_AWARE"]
 wanted += ["GUARD_CF"] if toolchain == "msvc" else ["NO_SEH"]
 for flag in wanted:
     if not dll_flags & pefile.DLL_CHARACTERISTICS[f"IMAGE_DLLCHARACTERISTICS_{flag}"]:
@@ -72,7 +74,13 @@ if toolchain == "msvc":
         if not config or not getattr(config.struct, field, 0):
             faults.append(f"load configuration: no {field} ({what})")
 else:
-    if pe.__data__.find(b"stack smashing detected") == -1:
+    libssp_message = pe.__data__.find(b"stack smashing detected") != -1
+    # mov ecx, FAST_FAIL_STACK_COOKIE_CHECK_FAILURE; int 0x29
+    fast_fail = pe.__data__.find(b"\xB9\x02\x00\x00\x00\xCD\x29") != -1
+    if toolchain == "mingw" and (libssp_message or not fast_fail):
+        faults.append("the stack guard is not the project's (src/stack-guard.cpp)"
+                      + (": libssp's is linked in" if libssp_message else ""))
+    if toolchain == "mingw-crt" and not libssp_message:
         faults.append("no stack protector (-fstack-protector-strong) linked in")
     # NO_SEH holds while no code links a handler into the chain at fs:[0]: a mov or pop
     # to fs:[0] from any register (64 A3, 64 89 /r, 64 8F 05, with the address 0).

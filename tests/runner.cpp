@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -133,6 +134,13 @@ int RunCase(const std::string& name) {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// A letter that is neither an option nor the one that quits.
+char NoOption() {
+  char other = 'q';
+  while (cases.options.find(other) != std::string::npos || other == cases.quit) ++other;
+  return other;
+}
+
 // One byte value, then the option that quits: an option gets its answer, white space
 // nothing, every other byte the follow-up prompt alone.
 int RunByte(const std::string& hex) {
@@ -179,10 +187,7 @@ int RunByte(const std::string& hex) {
 // each other and once with white space between, then the option that quits: an answer
 // that depends on the option before it fails here.
 int RunEveryPair() {
-  std::string symbols = cases.options;
-  char other = 'q';
-  while (symbols.find(other) != std::string::npos || other == cases.quit) ++other;
-  symbols += other;
+  const std::string symbols = cases.options + NoOption();
   std::string input;
   for (char a : symbols) {
     for (char b : symbols) input += std::string{a, b};
@@ -440,29 +445,39 @@ int EndOfInputWhileWaiting() {
 
 // The reader goes away after the first prompt; then the program must stop at the first
 // write that fails and say so, rather than go on and succeed: the answer to "a" before the
-// "x", or the line end that closes the prompt's line when the input ends.
-int OutputFails(const std::string& input, bool input_ends, const std::string& what) {
+// "x"; the follow-up prompt after another byte, which only the flush before the read
+// brings out; or the line end that closes the prompt's line when the input ends.
+int OutputFails(const std::vector<std::pair<std::string, std::string>>& inputs, bool input_ends,
+                const std::string& what) {
   Report report;
-  Child meniu(program, Stream::Pipe(), Stream::Pipe(), true);
-  if (!meniu.fault().empty()) report.Add(meniu.fault());
-  const Spelled& first = cases.text("first");
-  CompareStream(report, "stdout", first, meniu.Receive(1, Bytes(AsWritten(first))));
-  meniu.Close(1);
-  meniu.Send(input);
-  if (input_ends) meniu.Close(0);
-  CompareStatus(report, 1, meniu.Wait());
-  CompareStream(report, "stderr", cases.text("write_error"), meniu.Receive(2));
-  AddTrouble(report, meniu.trouble());
+  for (const auto& input : inputs) {
+    Report one;
+    Child meniu(program, Stream::Pipe(), Stream::Pipe(), true);
+    if (!meniu.fault().empty()) one.Add(meniu.fault());
+    const Spelled& first = cases.text("first");
+    CompareStream(one, "stdout", first, meniu.Receive(1, Bytes(AsWritten(first))));
+    meniu.Close(1);
+    meniu.Send(input.first);
+    if (input_ends) meniu.Close(0);
+    CompareStatus(one, 1, meniu.Wait());
+    CompareStream(one, "stderr", cases.text("write_error"), meniu.Receive(2));
+    AddTrouble(one, meniu.trouble());
+    if (!one.faults.empty())
+      report.Add("input " + Quote(input.first) + ", " + input.second + ":" + one.faults);
+  }
   return Finish("tests/runner.cpp", what, report);
 }
 
 int OutputFailsMidSession() {
-  return OutputFails(std::string("a\n") + cases.quit, false,
-                     "the reader of standard output goes away mid-session");
+  return OutputFails(
+      {{"a\n" + std::string(1, cases.quit), "the answer cannot be written"},
+       {std::string{NoOption(), '\n', cases.quit}, "the prompt before the next read cannot be"}},
+      false, "the reader of standard output goes away mid-session");
 }
 
 int OutputFailsThenInputEnds() {
-  return OutputFails("", true, "the reader of standard output goes away, then the input ends");
+  return OutputFails({{"", "the line end cannot be written"}}, true,
+                     "the reader of standard output goes away, then the input ends");
 }
 
 // As in `{ meniu; cat; } < file`: what follows the "x" in a seekable input is left for
@@ -550,6 +565,42 @@ int FullDisk() {
   return Finish("tests/runner.cpp", "output to a full disk", report);
 }
 
+// ---- With tests/smash.cpp as the program, built with the program's hardening
+
+// A line that fits its array is read; one that overruns it ends the process at once,
+// with STATUS_STACK_BUFFER_OVERRUN, before the overrun function returns and before
+// anything more is written. A C runtime's own guard may say why on standard error.
+int StackGuard() {
+  struct Run {
+    const char* what;
+    std::string input;
+    Spelled out;
+    unsigned status;
+  };
+  const std::vector<Run> runs = {
+      {"a line that fits", "1234567\n", Here("read 7 bytes\n", __LINE__), 0},
+      {"a line that overruns the array", std::string(64, 'A') + "\n", {}, 0xC0000409},
+  };
+  Report report;
+  for (const Run& run : runs) {
+    Report one;
+    const Outcome got = RunWithInput(run.input);
+    if (!got.fault.empty()) one.Add(got.fault);
+    const unsigned status = static_cast<unsigned>(got.status);
+    if (got.fault.empty() && status != run.status) {
+      char hex[2][16];
+      std::snprintf(hex[0], sizeof hex[0], "0x%08X", run.status);
+      std::snprintf(hex[1], sizeof hex[1], "0x%08X", status);
+      one.Add(std::string("exit status: expected ") + hex[0] + ", got " + hex[1]);
+    }
+    CompareStream(one, "stdout", run.out, got.out);
+    if (run.status == 0) CompareStream(one, "stderr", {}, got.err);
+    AddTrouble(one, got.trouble);
+    if (!one.faults.empty()) report.Add(std::string(run.what) + ":" + one.faults);
+  }
+  return Finish("tests/runner.cpp", "the stack guard", report);
+}
+
 // ---- The runner's checks of itself, with tests/probe.cpp as the program
 
 // A program that never ends fails within the run's limit, and the failure names what was
@@ -615,6 +666,7 @@ const std::map<std::string, int (*)()> kLive = {
     {"reports-a-hang", ReportsAHang},
     {"reports-a-failed-wait", ReportsAFailedWait},
     {"passes-only-its-streams", PassesOnlyItsStreams},
+    {"stack-guard", StackGuard},
 };
 
 }  // namespace
