@@ -37,8 +37,8 @@ const char* const kStreamNames[3] = {"standard input", "standard output", "stand
 
 }  // namespace
 
-void Child::Trouble(const std::string& what) {
-  if (trouble_.find(what) == std::string::npos) trouble_ += (trouble_.empty() ? "" : "; ") + what;
+void Child::RunFailed(const std::string& what) {
+  if (run_failure_.find(what) == std::string::npos) run_failure_ += (run_failure_.empty() ? "" : "; ") + what;
 }
 
 #ifdef _WIN32
@@ -89,14 +89,14 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
     : limit_seconds_(limit_seconds), deadline_(Clock::now() + std::chrono::seconds(limit_seconds)) {
   HANDLE theirs[3] = {nullptr, nullptr, nullptr};
   const Stream streams[3] = {in, out, Stream::Pipe()};
-  for (int fd = 0; fd < 3 && fault_.empty(); ++fd) {
+  for (int fd = 0; fd < 3 && start_failure_.empty(); ++fd) {
     const Stream& stream = streams[fd];
     switch (stream.kind) {
       case Stream::kPipe: {
         HANDLE read = nullptr;
         HANDLE write = nullptr;
         if (!CreatePipe(&read, &write, &inherited, 0)) {
-          fault_ = "cannot make a pipe";
+          start_failure_ = "cannot make a pipe";
           break;
         }
         const HANDLE ours = fd == 0 ? write : read;
@@ -112,13 +112,13 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (theirs[fd] == INVALID_HANDLE_VALUE) {
           theirs[fd] = nullptr;
-          fault_ = "cannot open " + stream.path;
+          start_failure_ = "cannot open " + stream.path;
         }
         break;
       case Stream::kShared:
         if (!DuplicateHandle(GetCurrentProcess(), AsHandle(stream.file->handle()),
                              GetCurrentProcess(), &theirs[fd], 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-          fault_ = "cannot share the input file";
+          start_failure_ = "cannot share the input file";
         }
         break;
       case Stream::kClosed:
@@ -135,14 +135,14 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::string list_bytes(size, '\0');
   const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(&list_bytes[0]);
-  const bool listed = fault_.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size);
-  if (fault_.empty() && !listed) fault_ = "cannot make the list of inherited handles";
+  const bool listed = start_failure_.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size);
+  if (start_failure_.empty() && !listed) start_failure_ = "cannot make the list of inherited handles";
   if (listed && count &&
       !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, passed,
                                  count * sizeof(HANDLE), nullptr, nullptr)) {
-    fault_ = "cannot list the inherited handles (error " + std::to_string(GetLastError()) + ")";
+    start_failure_ = "cannot list the inherited handles (error " + std::to_string(GetLastError()) + ")";
   }
-  if (fault_.empty()) {
+  if (start_failure_.empty()) {
     STARTUPINFOEXA startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -158,7 +158,7 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
       CloseHandle(info.hThread);
       process_ = FromHandle(info.hProcess);
     } else {
-      fault_ = "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
+      start_failure_ = "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
     }
   }
   if (listed) DeleteProcThreadAttributeList(list);
@@ -200,7 +200,7 @@ std::string Child::Receive(int fd, const std::string* expected) {
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &ready, nullptr)) break;  // the end
     if (ready == 0) {
       if (Clock::now() >= deadline_) {
-        Trouble(std::string(kStreamNames[fd]) + " was still open after " +
+        RunFailed(std::string(kStreamNames[fd]) + " was still open after " +
                 std::to_string(limit_seconds_) + " s");
         break;
       }
@@ -223,12 +223,12 @@ int Child::Wait() {
   const DWORD waited = WaitForSingleObject(
       AsHandle(process_), static_cast<DWORD>(std::max<long long>(0, left.count())));
   if (waited == WAIT_TIMEOUT) {
-    Trouble("it was still running after " + std::to_string(limit_seconds_) + " s");
+    RunFailed("it was still running after " + std::to_string(limit_seconds_) + " s");
     return -1;
   }
   DWORD status = 0;
   if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(AsHandle(process_), &status)) {
-    Trouble("its exit status could not be read (error " + std::to_string(GetLastError()) + ")");
+    RunFailed("its exit status could not be read (error " + std::to_string(GetLastError()) + ")");
     return -1;
   }
   waited_ = true;
@@ -287,7 +287,7 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
       case Stream::kPipe: {
         int pipe_ends[2];
         if (pipe(pipe_ends) != 0) {
-          fault_ = "cannot make a pipe";
+          start_failure_ = "cannot make a pipe";
           break;
         }
         const int ours = fd == 0 ? pipe_ends[1] : pipe_ends[0];
@@ -333,10 +333,10 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
   }
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = -1;
-  if (fault_.empty()) {
+  if (start_failure_.empty()) {
     const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     if (failed) {
-      fault_ = "cannot start " + program + " (error " + std::to_string(failed) + ")";
+      start_failure_ = "cannot start " + program + " (error " + std::to_string(failed) + ")";
     } else {
       process_ = pid;
     }
@@ -372,7 +372,7 @@ std::string Child::Receive(int fd, const std::string* expected) {
     pollfd ready{static_cast<int>(ends_[fd]), POLLIN, 0};
     const int polled = poll(&ready, 1, Left(deadline_) + 1);
     if (polled == 0 && Clock::now() >= deadline_) {
-      Trouble(std::string(kStreamNames[fd]) + " was still open after " +
+      RunFailed(std::string(kStreamNames[fd]) + " was still open after " +
               std::to_string(limit_seconds_) + " s");
       break;
     }
@@ -393,7 +393,7 @@ int Child::Wait() {
   pid_t waited = 0;
   while ((waited = waitpid(static_cast<pid_t>(process_), &raw, WNOHANG)) == 0) {
     if (Clock::now() >= deadline_) {
-      Trouble("it was still running after " + std::to_string(limit_seconds_) + " s");
+      RunFailed("it was still running after " + std::to_string(limit_seconds_) + " s");
       return -1;
     }
     usleep(1000);
@@ -401,12 +401,12 @@ int Child::Wait() {
   if (waited == -1) {
     const int error = errno;
     if (error == ECHILD) waited_ = true;  // nothing left to kill
-    Trouble(std::string("its exit status could not be read: waitpid: ") + std::strerror(error));
+    RunFailed(std::string("its exit status could not be read: waitpid: ") + std::strerror(error));
     return -1;
   }
   waited_ = true;
   if (WIFSIGNALED(raw)) {
-    Trouble("it was killed by signal " + std::to_string(WTERMSIG(raw)));
+    RunFailed("it was killed by signal " + std::to_string(WTERMSIG(raw)));
     return -1;
   }
   return WEXITSTATUS(raw);

@@ -57,10 +57,10 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   // Empty when it started; else why not.
-  const std::string& fault() const { return fault_; }
+  const std::string& start_failure() const { return start_failure_; }
   // Empty while the run went as a run can; else what went wrong: a stream still open or the
   // program still running at the run's deadline, or a wait that failed.
-  const std::string& trouble() const { return trouble_; }
+  const std::string& run_failure() const { return run_failure_; }
 
   bool Send(const std::string& bytes);
   // Closes the test's end of the pipe on standard stream `fd`.
@@ -70,20 +70,20 @@ class Child {
   // Stops as soon as what came is `expected` or cannot become it: a wrong reply fails at
   // once rather than wait for bytes that will not come.
   std::string Receive(int fd, const std::string& expected) { return Receive(fd, &expected); }
-  // The exit status, or -1 when there is none: then trouble() says why.
+  // The exit status, or -1 when there is none: then run_failure() says why.
   int Wait();
 
  private:
   std::string Receive(int fd, const std::string* expected);
-  void Trouble(const std::string& what);
+  void RunFailed(const std::string& what);
 
   std::intptr_t process_ = -1;  // a pid, or a HANDLE
   std::intptr_t ends_[3] = {-1, -1, -1};
   bool waited_ = false;
   int limit_seconds_;
   std::chrono::steady_clock::time_point deadline_;
-  std::string fault_;
-  std::string trouble_;
+  std::string start_failure_;
+  std::string run_failure_;
 };
 
 #endif

@@ -3,9 +3,11 @@
 //   runner PROGRAM SOURCE_DIR CHECK [ARG]
 //
 // CHECK is `case NAME` (a row of tests/cases.txt), `byte HH` (one byte value, then the
-// option that quits), `every-pair`, `readme-session`, `documents`, or one of the live
-// and stream checks named in kLive and kStreams below; for the runner's checks of itself,
-// PROGRAM is tests/probe.cpp's. Exits 0 when the check holds, 1 when it fails.
+// option that quits), `every-pair`, `readme-session`, `documents`, `first-prompt`, or one
+// of the checks named in kOwnRuns and kStreams below. PROGRAM is the built meniu, but for
+// the runner's checks of itself (tests/probe.cpp's) and for the stack guard's
+// (tests/smash.cpp's). Exits 0 when the check holds, 1 when it fails, 2 when it is called
+// wrong (no such check, or the wrong number of arguments).
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "documents.h"
 #include "process.h"
 
 namespace {
@@ -50,8 +53,8 @@ struct Outcome {
   std::string out;
   std::string err;
   int status = -1;
-  std::string fault;    // why it could not run
-  std::string trouble;  // what went wrong in the run: see Child::trouble()
+  std::string start_failure;  // why it could not start
+  std::string run_failure;    // what went wrong in the run: see Child::run_failure()
 };
 
 // Collects what a check found wrong; a check passes when it found nothing.
@@ -68,26 +71,26 @@ void CompareStream(Report& report, const std::string& stream, const Spelled& wan
              "\n    " + (where.empty() ? FirstDifference(written, got) : where));
 }
 
-// An exit status of -1 is none: the run's trouble says why.
+// An exit status of -1 is none: the run's failure says why.
 void CompareStatus(Report& report, int want, int got) {
   if (got == want) return;
   report.Add("exit status: expected " + std::to_string(want) + ", got " +
              (got == -1 ? std::string("none") : std::to_string(got)));
 }
 
-void AddTrouble(Report& report, const std::string& trouble) {
-  if (!trouble.empty()) report.Add("the run: " + trouble);
+void AddRunFailure(Report& report, const std::string& failure) {
+  if (!failure.empty()) report.Add("the run: " + failure);
 }
 
 // Runs the program to its end.
 Outcome Run(const Stream& in, const Stream& out) {
   Child meniu(program, in, out);
-  if (!meniu.fault().empty()) return {"", "", -1, meniu.fault(), ""};
+  if (!meniu.start_failure().empty()) return {"", "", -1, meniu.start_failure(), ""};
   Outcome outcome;
   outcome.out = meniu.Receive(1);
   outcome.err = meniu.Receive(2);
   outcome.status = meniu.Wait();
-  outcome.trouble = meniu.trouble();
+  outcome.run_failure = meniu.run_failure();
   return outcome;
 }
 
@@ -102,11 +105,11 @@ Outcome RunWithInput(const std::string& input, const Stream& out = Stream::Pipe(
 // spells the first byte that differs.
 void Compare(Report& report, const Outcome& got, const Expected& expected, bool out_checked = true,
              const std::string& out_where = "") {
-  if (!got.fault.empty()) return report.Add(got.fault);
+  if (!got.start_failure.empty()) return report.Add(got.start_failure);
   CompareStatus(report, expected.status, got.status);
   if (out_checked) CompareStream(report, "stdout", expected.out, got.out, out_where);
   CompareStream(report, "stderr", expected.err, got.err);
-  AddTrouble(report, got.trouble);
+  AddRunFailure(report, got.run_failure);
 }
 
 int Finish(const std::string& where, const std::string& what, const Report& report) {
@@ -258,138 +261,41 @@ int RunReadmeSession() {
   return Finish("README.md:" + std::to_string(start), "the session, input " + Quote(typed), report);
 }
 
-// ---- The documents' tables against the texts
-
-// Whether `text` holds `token` with no letter, digit, '-' or '_' right before or after it.
-bool HasToken(const std::string& text, const std::string& token) {
-  auto word = [](char c) { return std::isalnum(c & 0xFF) || c == '-' || c == '_'; };
-  for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
-    const std::size_t after = at + token.size();
-    if ((at == 0 || !word(text[at - 1])) && (after == text.size() || !word(text[after]))) {
-      return true;
-    }
-  }
-  return false;
-}
-
-struct Row {
-  std::string key;   // the first column
-  std::string text;  // the whole row, its lines joined with blanks
-  std::string where;
-};
-
-// The table whose header line is `header`: its rows, each a line at the header's indent
-// and the more indented lines under it, up to an empty line or, in Markdown, to the
-// first line that is not a row.
-std::vector<Row> ReadTable(Report& report, const std::string& file, const std::string& header,
-                           std::string& where) {
-  const std::vector<std::string> lines = ReadLines(source_dir + "/" + file, file);
-  std::vector<Row> rows;
-  std::size_t at = 0;
-  while (at < lines.size() && lines[at].find(header) == std::string::npos) ++at;
-  if (at == lines.size()) {
-    report.Add(file + ": no table whose header is " + Quote(header));
-    return rows;
-  }
-  where = file + ":" + std::to_string(at + 1);
-  const bool markdown = header[0] == '|';
-  const std::size_t indent = lines[at].find_first_not_of(' ');
-  for (++at; at < lines.size() && !lines[at].empty(); ++at) {
-    const std::string& line = lines[at];
-    if (markdown && line[0] != '|') break;
-    if (markdown && line.find("---") != std::string::npos) continue;
-    if (line.find_first_not_of(' ') == indent || rows.empty()) {
-      std::string key = line.substr(std::min(line.size(), line.find_first_not_of("|` ")));
-      key = key.substr(0, key.find_first_of("|` "));
-      rows.push_back({key, "", file + ":" + std::to_string(at + 1)});
-    }
-    rows.back().text += " " + line;
-  }
-  for (Row& row : rows) {
-    std::string joined;
-    for (char c : row.text) {
-      if (c != ' ' || (!joined.empty() && joined.back() != ' ')) joined += c;
-    }
-    row.text = joined;
-  }
-  return rows;
-}
-
-// Each option's row quotes every line of its text; the quitting option has a row; no row
-// names an option that the program does not have.
-void CheckOptions(Report& report, const std::string& file, const std::string& header) {
-  std::string where;
-  const std::vector<Row> rows = ReadTable(report, file, header, where);
-  if (rows.empty()) return;
-  const std::string all = cases.options + cases.quit;
-  for (char option : all) {
-    const Row* row = nullptr;
-    for (const Row& r : rows) {
-      if (r.key == std::string(1, option)) row = &r;
-    }
-    if (!row) {
-      report.Add(where + ": no row for the option " + std::string(1, option) + " of " +
-                 (option == cases.quit ? cases.quit_where : cases.options_where));
-      continue;
-    }
-    const Spelled text = cases.answer(option);
-    const std::string bytes = Bytes(text);
-    std::size_t begin = 0;
-    for (std::size_t end; (end = bytes.find('\n', begin)) != std::string::npos; begin = end + 1) {
-      const std::string line = bytes.substr(begin, end - begin);
-      if (line.empty() || HasToken(row->text, line)) continue;
-      std::size_t piece_end = 0;
-      std::string spelled;
-      for (const Piece& piece : text) {
-        piece_end += piece.bytes.size();
-        if (begin < piece_end && spelled.empty()) spelled = piece.where;
-      }
-      report.Add(row->where + ": the answer to " + std::string(1, option) + " does not show " +
-                 Quote(line) + ", as " + spelled + " spells it");
-    }
-  }
-  for (const Row& row : rows) {
-    if (row.key.size() == 1 && all.find(row.key) == std::string::npos) {
-      report.Add(row.where + ": " + row.key + " is none of the options of " + cases.options_where +
-                 " or " + cases.quit_where);
-    }
-  }
-}
-
-// The table quotes the program's error messages as they are, and the quitting option in
-// the row of status 0.
-void CheckStatuses(Report& report, const std::string& file, const std::string& header) {
-  std::string where;
-  const std::vector<Row> rows = ReadTable(report, file, header, where);
-  if (rows.empty()) return;
-  std::string all;
-  bool quits = false;
-  for (const Row& row : rows) {
-    all += row.text + " ";
-    if (row.key == "0" && HasToken(row.text, std::string(1, cases.quit))) quits = true;
-  }
-  if (!quits) {
-    report.Add(where + ": no row of status 0 names the option " + std::string(1, cases.quit) +
-               " of " + cases.quit_where);
-  }
-  for (const char* name : {"read_error", "write_error"}) {
-    std::string message = Bytes(cases.text(name));
-    if (!message.empty() && message.back() == '\n') message.pop_back();
-    if (all.find(message) == std::string::npos) {
-      report.Add(where + ": the table does not quote " + Quote(message) + ", as " +
-                 cases.text(name).back().where + " spells it");
-    }
-  }
-}
+// ---- The documents' tables, and the first prompt's list of options
 
 int RunDocuments() {
   Report report;
-  CheckOptions(report, "README.md", "| option | answer |");
-  CheckStatuses(report, "README.md", "| status | when |");
-  CheckOptions(report, "cmake/README.txt.in", "optiune   raspuns");
-  CheckStatuses(report, "cmake/README.txt.in", "cod   cand");
+  for (const std::string& fault : CheckDocuments(cases, source_dir)) report.Add(fault);
   return Finish("README.md and cmake/README.txt.in", "their tables against tests/cases.txt",
                 report);
+}
+
+// The first prompt names the options as "a/b/c": an option added to cases.txt alone, or
+// to the prompt alone, fails here.
+int FirstPromptListsTheOptions() {
+  const Spelled& first = cases.text("first");
+  const std::string prompt = Bytes(first);
+  std::string listed;
+  for (std::size_t at = 0; at + 2 < prompt.size() && listed.empty(); ++at) {
+    const auto letter = [&prompt](std::size_t i) {
+      return std::isalnum(prompt[i] & 0xFF) && (i == 0 || !std::isalnum(prompt[i - 1] & 0xFF)) &&
+             (i + 1 == prompt.size() || !std::isalnum(prompt[i + 1] & 0xFF));
+    };
+    if (!letter(at) || prompt[at + 1] != '/') continue;
+    for (std::size_t i = at; i < prompt.size() && letter(i); i += 2) {
+      listed += prompt[i];
+      if (i + 1 == prompt.size() || prompt[i + 1] != '/') break;
+    }
+  }
+  Report report;
+  if (listed != cases.options) {
+    std::string slashed;
+    for (char option : listed) slashed += (slashed.empty() ? "" : "/") + std::string(1, option);
+    report.Add(first.back().where + ": the first prompt " +
+               (listed.empty() ? "lists no options as a/b/c" : "lists the options " + slashed) +
+               ", but " + cases.options_where);
+  }
+  return Finish("tests/cases.txt", "the first prompt against the options", report);
 }
 
 // ---- The program as a live process, and with streams the case table cannot give
@@ -408,7 +314,7 @@ int LiveSession() {
   };
   Report report;
   Child meniu(program, Stream::Pipe(), Stream::Pipe());
-  if (!meniu.fault().empty()) report.Add(meniu.fault());
+  if (!meniu.start_failure().empty()) report.Add(meniu.start_failure());
   for (const auto& step : steps) {
     if (!report.faults.empty()) break;  // past a wrong reply the rest is out of step
     meniu.Send(step.first);
@@ -422,7 +328,7 @@ int LiveSession() {
     CompareStatus(report, 0, meniu.Wait());
     CompareStream(report, "stderr", {}, meniu.Receive(2));
   }
-  AddTrouble(report, meniu.trouble());
+  AddRunFailure(report, meniu.run_failure());
   return Finish("tests/runner.cpp", "a live session over pipes", report);
 }
 
@@ -431,7 +337,7 @@ const Spelled kLineEnd = Here("\n", __LINE__, "the line end that closes the prom
 int EndOfInputWhileWaiting() {
   Report report;
   Child meniu(program, Stream::Pipe(), Stream::Pipe());
-  if (!meniu.fault().empty()) report.Add(meniu.fault());
+  if (!meniu.start_failure().empty()) report.Add(meniu.start_failure());
   const Spelled& first = cases.text("first");
   CompareStream(report, "stdout before the input ends", first,
                 meniu.Receive(1, Bytes(AsWritten(first))));
@@ -439,7 +345,7 @@ int EndOfInputWhileWaiting() {
   CompareStream(report, "stdout after it", kLineEnd, meniu.Receive(1));
   CompareStatus(report, 1, meniu.Wait());
   CompareStream(report, "stderr (the end of the input is no error)", {}, meniu.Receive(2));
-  AddTrouble(report, meniu.trouble());
+  AddRunFailure(report, meniu.run_failure());
   return Finish("tests/runner.cpp", "the input ends while the program waits", report);
 }
 
@@ -453,7 +359,7 @@ int OutputFails(const std::vector<std::pair<std::string, std::string>>& inputs, 
   for (const auto& input : inputs) {
     Report one;
     Child meniu(program, Stream::Pipe(), Stream::Pipe(), true);
-    if (!meniu.fault().empty()) one.Add(meniu.fault());
+    if (!meniu.start_failure().empty()) one.Add(meniu.start_failure());
     const Spelled& first = cases.text("first");
     CompareStream(one, "stdout", first, meniu.Receive(1, Bytes(AsWritten(first))));
     meniu.Close(1);
@@ -461,7 +367,7 @@ int OutputFails(const std::vector<std::pair<std::string, std::string>>& inputs, 
     if (input_ends) meniu.Close(0);
     CompareStatus(one, 1, meniu.Wait());
     CompareStream(one, "stderr", cases.text("write_error"), meniu.Receive(2));
-    AddTrouble(one, meniu.trouble());
+    AddRunFailure(one, meniu.run_failure());
     if (!one.faults.empty())
       report.Add("input " + Quote(input.first) + ", " + input.second + ":" + one.faults);
   }
@@ -585,9 +491,9 @@ int StackGuard() {
   for (const Run& run : runs) {
     Report one;
     const Outcome got = RunWithInput(run.input);
-    if (!got.fault.empty()) one.Add(got.fault);
+    if (!got.start_failure.empty()) one.Add(got.start_failure);
     const unsigned status = static_cast<unsigned>(got.status);
-    if (got.fault.empty() && status != run.status) {
+    if (got.start_failure.empty() && status != run.status) {
       char hex[2][16];
       std::snprintf(hex[0], sizeof hex[0], "0x%08X", run.status);
       std::snprintf(hex[1], sizeof hex[1], "0x%08X", status);
@@ -595,7 +501,7 @@ int StackGuard() {
     }
     CompareStream(one, "stdout", run.out, got.out);
     if (run.status == 0) CompareStream(one, "stderr", {}, got.err);
-    AddTrouble(one, got.trouble);
+    AddRunFailure(one, got.run_failure);
     if (!one.faults.empty()) report.Add(std::string(run.what) + ":" + one.faults);
   }
   return Finish("tests/runner.cpp", "the stack guard", report);
@@ -610,16 +516,16 @@ int ReportsAHang() {
   const auto start = std::chrono::steady_clock::now();
   const int limit = 1;
   Child probe(program, Stream::Pipe(), Stream::Pipe(), false, limit);
-  if (!probe.fault().empty()) report.Add(probe.fault());
+  if (!probe.start_failure().empty()) report.Add(probe.start_failure());
   probe.Send("h");
   probe.Receive(1);
   const int status = probe.Wait();
   const auto took =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   for (const char* said : {"standard output was still open", "still running"}) {
-    if (probe.trouble().find(said) == std::string::npos) {
-      report.Add("the run's trouble does not say \"" + std::string(said) +
-                 "\": " + Quote(probe.trouble()));
+    if (probe.run_failure().find(said) == std::string::npos) {
+      report.Add("the run's failure does not say \"" + std::string(said) +
+                 "\": " + Quote(probe.run_failure()));
     }
   }
   if (status != -1)
@@ -638,9 +544,9 @@ int ReportsAFailedWait() {
 #endif
   Report report;
   const Outcome got = RunWithInput("1");
-  if (got.status != -1 || got.trouble.find("could not be read") == std::string::npos) {
-    report.Add("a lost exit status read as " + std::to_string(got.status) + ", trouble " +
-               Quote(got.trouble));
+  if (got.status != -1 || got.run_failure.find("could not be read") == std::string::npos) {
+    report.Add("a lost exit status read as " + std::to_string(got.status) + ", run failure " +
+               Quote(got.run_failure));
   }
   return Finish("tests/runner.cpp", "an exit status that cannot be read", report);
 }
@@ -656,7 +562,9 @@ int PassesOnlyItsStreams() {
   return Finish("tests/runner.cpp", "what the program inherits", report);
 }
 
-const std::map<std::string, int (*)()> kLive = {
+// The checks that run the program in a way of their own: live over pipes, with a reader
+// that goes away, with a shared input file, with a full disk; and with the stand-ins.
+const std::map<std::string, int (*)()> kOwnRuns = {
     {"live-session", LiveSession},
     {"end-of-input-while-waiting", EndOfInputWhileWaiting},
     {"output-fails-mid-session", OutputFailsMidSession},
@@ -687,7 +595,8 @@ int main(int argc, char** argv) {
     if (check == "every-pair") return RunEveryPair();
     if (check == "readme-session") return RunReadmeSession();
     if (check == "documents") return RunDocuments();
-    if (kLive.count(check)) return kLive.at(check)();
+    if (check == "first-prompt") return FirstPromptListsTheOptions();
+    if (kOwnRuns.count(check)) return kOwnRuns.at(check)();
     if (kStreams.count(check)) return RunStreams(kStreams.at(check));
   } catch (const BadFile& fault) {
     std::cout << fault.what() << "\n";
