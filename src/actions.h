@@ -1,3 +1,5 @@
+// The point record and the three actions of the menu's options; each writes its answer to
+// standard output and knows nothing of the menu or of standard input.
 #ifndef MENIU_ACTIONS_H
 #define MENIU_ACTIONS_H
 

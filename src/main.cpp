@@ -1,3 +1,6 @@
+// The menu: the first prompt, then one option at a time from standard input, each
+// answered by its action and followed by the follow-up prompt, until "x". An input that
+// ends or fails first, or an output that cannot be written, ends it with status 1.
 #include <cstdio>
 #include <iostream>
 

@@ -1,3 +1,5 @@
+// Reads tests/cases.txt: its texts, options and cases in the one escape grammar, each
+// byte kept with the line that spells it; and the helpers that compare and quote bytes.
 #include "cases.h"
 
 #include <algorithm>

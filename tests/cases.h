@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// Bytes the program must write, and the line that spells them ("tests/cases.txt:17: {next}").
+// Bytes the program must write, and the line that spells them ("tests/cases.txt:N: {next}").
 struct Piece {
   std::string bytes;
   std::string where;

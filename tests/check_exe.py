@@ -1,12 +1,13 @@
 """Reads a built meniu.exe's headers, imports and resources back out of it.
 
-usage: python check_exe.py meniu.exe VERSION TOOLCHAIN
+usage: python check_exe.py meniu.exe VERSION TOOLCHAIN MANIFEST
 
 TOOLCHAIN is msvc, mingw (with the project's stack guard) or mingw-crt (with the guard of
 a MinGW-w64 C runtime that has one). Checks that it is a 32-bit x86 console program that needs no
 DLL that a fresh Windows lacks, with the hardening that the toolchain gives it, what
 Explorer shows under Properties > Details against VERSION, and that the manifest asks for
-no more rights than the user's and leaves the code page alone.
+no more rights than the user's, leaves the code page alone and names the Windows versions
+that MANIFEST, the source it was built from, names.
 """
 
 import re
@@ -16,13 +17,6 @@ import xml.etree.ElementTree as ET
 import pefile
 
 RT_MANIFEST = 24
-SUPPORTED_OS = {
-    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
-    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
-    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
-    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
-    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
-}
 
 # The DLLs that each toolchain's exe may import: Windows' own. MinGW's runtime is msvcrt;
 # MSVC's is linked in. Neither stack guard needs more (libssp's would import ADVAPI32).
@@ -32,7 +26,14 @@ IMPORTS = {
     "msvc": {"kernel32.dll"},
 }
 
-exe, version, toolchain = sys.argv[1:4]
+exe, version, toolchain, source_manifest = sys.argv[1:5]
+
+
+def supported_os(root):
+    return {e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")}
+
+
+SUPPORTED_OS = supported_os(ET.parse(source_manifest).getroot())
 
 pe = pefile.PE(exe)
 faults = []
@@ -135,8 +136,7 @@ if manifests:
     root = ET.fromstring(manifests[0])
     levels = [e.attrib for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
     expect("requestedExecutionLevel", levels, [{"level": "asInvoker", "uiAccess": "false"}])
-    oses = {e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")}
-    expect("supportedOS", oses, SUPPORTED_OS)
+    expect("supportedOS", supported_os(root), SUPPORTED_OS)
     pages = [e.tag for e in root.iter() if e.tag.endswith("}activeCodePage")]
     expect("activeCodePage", pages, [])
 

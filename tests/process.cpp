@@ -1,3 +1,5 @@
+// Starts the program with exact bytes or files on its three standard streams and drives
+// it, with a deadline on every run: the Win32 half, then the POSIX half.
 #include "process.h"
 
 #include <algorithm>
@@ -38,7 +40,8 @@ const char* const kStreamNames[3] = {"standard input", "standard output", "stand
 }  // namespace
 
 void Child::RunFailed(const std::string& what) {
-  if (run_failure_.find(what) == std::string::npos) run_failure_ += (run_failure_.empty() ? "" : "; ") + what;
+  if (run_failure_.find(what) == std::string::npos)
+    run_failure_ += (run_failure_.empty() ? "" : "; ") + what;
 }
 
 #ifdef _WIN32
@@ -135,12 +138,15 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::string list_bytes(size, '\0');
   const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(&list_bytes[0]);
-  const bool listed = start_failure_.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size);
-  if (start_failure_.empty() && !listed) start_failure_ = "cannot make the list of inherited handles";
+  const bool listed =
+      start_failure_.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size);
+  if (start_failure_.empty() && !listed)
+    start_failure_ = "cannot make the list of inherited handles";
   if (listed && count &&
       !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, passed,
                                  count * sizeof(HANDLE), nullptr, nullptr)) {
-    start_failure_ = "cannot list the inherited handles (error " + std::to_string(GetLastError()) + ")";
+    start_failure_ =
+        "cannot list the inherited handles (error " + std::to_string(GetLastError()) + ")";
   }
   if (start_failure_.empty()) {
     STARTUPINFOEXA startup{};
@@ -158,7 +164,8 @@ Child::Child(const std::string& program, const Stream& in, const Stream& out, bo
       CloseHandle(info.hThread);
       process_ = FromHandle(info.hProcess);
     } else {
-      start_failure_ = "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
+      start_failure_ =
+          "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
     }
   }
   if (listed) DeleteProcThreadAttributeList(list);
@@ -201,7 +208,7 @@ std::string Child::Receive(int fd, const std::string* expected) {
     if (ready == 0) {
       if (Clock::now() >= deadline_) {
         RunFailed(std::string(kStreamNames[fd]) + " was still open after " +
-                std::to_string(limit_seconds_) + " s");
+                  std::to_string(limit_seconds_) + " s");
         break;
       }
       Sleep(1);
@@ -373,7 +380,7 @@ std::string Child::Receive(int fd, const std::string* expected) {
     const int polled = poll(&ready, 1, Left(deadline_) + 1);
     if (polled == 0 && Clock::now() >= deadline_) {
       RunFailed(std::string(kStreamNames[fd]) + " was still open after " +
-              std::to_string(limit_seconds_) + " s");
+                std::to_string(limit_seconds_) + " s");
       break;
     }
     if (polled <= 0) continue;

@@ -8,6 +8,7 @@
 // the runner's checks of itself (tests/probe.cpp's) and for the stack guard's
 // (tests/smash.cpp's). Exits 0 when the check holds, 1 when it fails, 2 when it is called
 // wrong (no such check, or the wrong number of arguments).
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -227,7 +228,9 @@ int RunEveryPair() {
 }
 
 // The session in README.md, typed in as shown: what follows a prompt on its line is the
-// user's, and the line end after it the terminal's echo.
+// user's, and the line end after it the terminal's echo. Every other line of it must be a
+// line of an answer: a line that is neither names itself, rather than run the program
+// on what is left.
 int RunReadmeSession() {
   const std::vector<std::string> lines = ReadLines(source_dir + "/README.md", "README.md");
   std::size_t start = 0;
@@ -240,8 +243,16 @@ int RunReadmeSession() {
     std::cout << "README.md: no session from a line \"$ ./build/meniu\" to a line \"$\"\n";
     return 1;
   }
+  std::vector<std::string> answer_lines;
+  for (char option : cases.options) {
+    const std::string bytes = Bytes(cases.answer(option));
+    for (std::size_t at = 0, next; (next = bytes.find('\n', at)) != std::string::npos;
+         at = next + 1)
+      answer_lines.push_back(bytes.substr(at, next - at));
+  }
   std::string typed;
   Spelled shown;
+  Report report;
   for (std::size_t line = start + 1; line < end; ++line) {
     const std::string& row = lines[line - 1];
     const std::string where = "README.md:" + std::to_string(line);
@@ -254,11 +265,21 @@ int RunReadmeSession() {
         prompted = true;
       }
     }
-    if (!prompted) shown.push_back({row + "\n", where});
+    if (prompted) continue;
+    if (std::find(answer_lines.begin(), answer_lines.end(), row) == answer_lines.end()) {
+      report.Add(where + ": " + Quote(row) + " begins with neither prompt, " +
+                 Quote(Bytes(cases.text("first"))) + " (" + cases.text("first").back().where +
+                 ") or " + Quote(Bytes(cases.text("next"))) + " (" +
+                 cases.text("next").back().where + "), and is no line of an answer");
+    }
+    shown.push_back({row + "\n", where});
   }
-  Report report;
-  Compare(report, RunWithInput(typed), {shown, {}, 0});
-  return Finish("README.md:" + std::to_string(start), "the session, input " + Quote(typed), report);
+  std::string what = "the session shown there";
+  if (report.faults.empty()) {
+    what += ", typed in as " + Quote(typed);
+    Compare(report, RunWithInput(typed), {shown, {}, 0});
+  }
+  return Finish("README.md:" + std::to_string(start), what, report);
 }
 
 // ---- The documents' tables, and the first prompt's list of options
@@ -448,7 +469,13 @@ const Stream kFull = Stream::File("/dev/full");
 
 const std::map<std::string, StreamsCase> kStreams = {
     {"closed-input", {"a closed standard input", kClosed, kPipe, {"first"}, true, "read_error"}},
-    {"null-input", {"an empty standard input", kNull, kPipe, {"first"}, true, nullptr}},
+    {"null-input",
+     {"the null device as standard input: a device, not an empty file",
+      kNull,
+      kPipe,
+      {"first"},
+      true,
+      nullptr}},
     {"closed-output", {"a closed standard output", kNull, kClosed, {}, false, "write_error"}},
     {"directory-input",
      {"a directory as standard input", kDirectory, kPipe, {"first"}, true, "read_error"}},
