@@ -54,7 +54,7 @@ run() {
   done
   wait "$pid" || status=$?
   if ((status == 0)); then
-    grep -E 'left out|tests passed, |workflows linted|Reproduction successful|generated\.$|copy is refused' "$log" || true
+    grep -E 'left out|tests passed, |workflows linted|Reproduction successful|generated\.$|copy is refused|planted faults where' "$log" || true
   else
     grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)' "$log"
     echo "FAILED: $*"

@@ -90,7 +90,7 @@ function houseRules(text, doc) {
   const faults = [];
   const fault = (node, message) =>
     faults.push({ ...lineAt(text, node?.range?.[0] ?? 0), message, kind: "house-rules" });
-  if (!doc.has("permissions")) fault(null, "the workflow states no top-level permissions");
+  if (!doc.has("permissions")) fault(doc.contents, "the workflow states no top-level permissions");
   const pinned = (uses) => /^\.\/|^docker:\/\/.*@sha256:[0-9a-f]{64}$|@[0-9a-f]{40}$/.test(uses);
   const checkUses = (node) => {
     if (node && !pinned(String(node.value)))
