@@ -3,8 +3,8 @@
 usage: python check_exe.py meniu.exe VERSION TOOLCHAIN MANIFEST
 
 TOOLCHAIN is msvc, mingw (with the project's stack guard) or mingw-crt (with the guard of
-a MinGW-w64 C runtime that has one). Checks that it is a 32-bit x86 console program that needs no
-DLL that a fresh Windows lacks, with the hardening that the toolchain gives it, what
+a MinGW-w64 C runtime that has one). Checks that it is a 32-bit x86 console program that
+needs no DLL that a fresh Windows lacks, with the hardening that the toolchain gives it, what
 Explorer shows under Properties > Details against VERSION, and that the manifest asks for
 no more rights than the user's, leaves the code page alone and names the Windows versions
 that MANIFEST, the source it was built from, names.
@@ -75,13 +75,14 @@ if toolchain == "msvc":
         if not config or not getattr(config.struct, field, 0):
             faults.append(f"load configuration: no {field} ({what})")
 else:
-    libssp_message = pe.__data__.find(b"stack smashing detected") != -1
+    # The failure message of libssp and of the runtimes that have their own guard.
+    guard_message = pe.__data__.find(b"stack smashing detected") != -1
     # mov ecx, FAST_FAIL_STACK_COOKIE_CHECK_FAILURE; int 0x29
     fast_fail = pe.__data__.find(b"\xB9\x02\x00\x00\x00\xCD\x29") != -1
-    if toolchain == "mingw" and (libssp_message or not fast_fail):
+    if toolchain == "mingw" and (guard_message or not fast_fail):
         faults.append("the stack guard is not the project's (src/stack-guard.cpp)"
-                      + (": libssp's is linked in" if libssp_message else ""))
-    if toolchain == "mingw-crt" and not libssp_message:
+                      + (": libssp's is linked in" if guard_message else ""))
+    if toolchain == "mingw-crt" and not guard_message:
         faults.append("no stack protector (-fstack-protector-strong) linked in")
     # NO_SEH holds while no code links a handler into the chain at fs:[0]: a mov or pop
     # to fs:[0] from any register (64 A3, 64 89 /r, 64 8F 05, with the address 0).

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct Outcome {
 struct Report {
   std::string faults;
   void Add(const std::string& fault) { faults += "\n  " + fault; }
+  // What one part of a check found, under a heading that says which part.
+  void AddPart(const std::string& part, const Report& found) {
+    if (!found.faults.empty()) Add(part + ":" + found.faults);
+  }
 };
 
 void CompareStream(Report& report, const std::string& stream, const Spelled& want,
@@ -296,22 +301,16 @@ int RunDocuments() {
 int FirstPromptListsTheOptions() {
   const Spelled& first = cases.text("first");
   const std::string prompt = Bytes(first);
+  // Single letters or digits between slashes, each standing alone.
+  static const std::regex kList("(^|[^[:alnum:]])([[:alnum:]](/[[:alnum:]])+)($|[^[:alnum:]])");
+  std::smatch found;
+  std::string slashed;  // as the prompt has it, "a/b/c"
+  if (std::regex_search(prompt, found, kList)) slashed = found[2];
   std::string listed;
-  for (std::size_t at = 0; at + 2 < prompt.size() && listed.empty(); ++at) {
-    const auto letter = [&prompt](std::size_t i) {
-      return std::isalnum(prompt[i] & 0xFF) && (i == 0 || !std::isalnum(prompt[i - 1] & 0xFF)) &&
-             (i + 1 == prompt.size() || !std::isalnum(prompt[i + 1] & 0xFF));
-    };
-    if (!letter(at) || prompt[at + 1] != '/') continue;
-    for (std::size_t i = at; i < prompt.size() && letter(i); i += 2) {
-      listed += prompt[i];
-      if (i + 1 == prompt.size() || prompt[i + 1] != '/') break;
-    }
-  }
+  for (char c : slashed)
+    if (c != '/') listed += c;
   Report report;
   if (listed != cases.options) {
-    std::string slashed;
-    for (char option : listed) slashed += (slashed.empty() ? "" : "/") + std::string(1, option);
     report.Add(first.back().where + ": the first prompt " +
                (listed.empty() ? "lists no options as a/b/c" : "lists the options " + slashed) +
                ", but " + cases.options_where);
@@ -389,8 +388,7 @@ int OutputFails(const std::vector<std::pair<std::string, std::string>>& inputs, 
     CompareStatus(one, 1, meniu.Wait());
     CompareStream(one, "stderr", cases.text("write_error"), meniu.Receive(2));
     AddRunFailure(one, meniu.run_failure());
-    if (!one.faults.empty())
-      report.Add("input " + Quote(input.first) + ", " + input.second + ":" + one.faults);
+    report.AddPart("input " + Quote(input.first) + ", " + input.second, one);
   }
   return Finish("tests/runner.cpp", what, report);
 }
@@ -435,7 +433,7 @@ int RestAfterQuitStays() {
     if (left != input.rest) {
       one.Add("left in the input: expected " + Quote(input.rest) + ", got " + Quote(left));
     }
-    if (!one.faults.empty()) report.Add(std::string(input.what) + ":" + one.faults);
+    report.AddPart(input.what, one);
   }
   return Finish("tests/runner.cpp", "an input file shared with the next reader", report);
 }
@@ -529,7 +527,7 @@ int StackGuard() {
     CompareStream(one, "stdout", run.out, got.out);
     if (run.status == 0) CompareStream(one, "stderr", {}, got.err);
     AddRunFailure(one, got.run_failure);
-    if (!one.faults.empty()) report.Add(std::string(run.what) + ":" + one.faults);
+    report.AddPart(run.what, one);
   }
   return Finish("tests/runner.cpp", "the stack guard", report);
 }

@@ -134,7 +134,7 @@ function shellcheck(text, step) {
   for (const file of files) {
     const text = readFileSync(file, "utf8");
     const doc = YAML.parseDocument(text);
-    const found = runActionlint(text, file).map((f) => ({ ...f }));
+    const found = runActionlint(text, file);
     found.push(...houseRules(text, doc));
     for (const step of shellSteps(text, doc)) {
       found.push(...shellcheck(text, step));
