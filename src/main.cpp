@@ -8,6 +8,11 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#if defined(__MINGW32__) && !defined(__SSP_STRONG__) && !defined(__SSP_ALL__)
+// meniu_hardening's -fstack-protector-strong guards main's locals; an exe without it
+// would still pass every test.
+#error "meniu.exe is compiled with the stack protector: link meniu_hardening"
+#endif
 
 #include "actions.h"
 

@@ -1,13 +1,14 @@
 """Reads a built meniu.exe's headers, imports and resources back out of it.
 
-usage: python check_exe.py meniu.exe VERSION TOOLCHAIN MANIFEST
+usage: python check_exe.py meniu.exe VERSION TOOLCHAIN MANIFEST MINIMUM
 
-TOOLCHAIN is msvc, mingw (with the project's stack guard) or mingw-crt (with the guard of
-a MinGW-w64 C runtime that has one). Checks that it is a 32-bit x86 console program that
-needs no DLL that a fresh Windows lacks, with the hardening that the toolchain gives it, what
-Explorer shows under Properties > Details against VERSION, and that the manifest asks for
-no more rights than the user's, leaves the code page alone and names the Windows versions
-that MANIFEST, the source it was built from, names.
+TOOLCHAIN is msvc or mingw (with the project's stack guard, src/stack-guard.cpp). Checks that
+it is a 32-bit x86 console program that needs no DLL that a fresh Windows lacks, with the
+hardening that the toolchain gives it, that its header names MINIMUM (major.minor) as the
+oldest Windows it runs on, what Explorer shows under Properties > Details against VERSION,
+and that the manifest asks for no more rights than the user's, leaves the code page alone
+and names, as Windows' own identifiers, the Windows versions that MANIFEST, the source it was
+built from, names, the oldest of them MINIMUM.
 """
 
 import re
@@ -18,19 +19,34 @@ import pefile
 
 RT_MANIFEST = 24
 
-# The DLLs that each toolchain's exe may import: Windows' own. MinGW's runtime is msvcrt;
-# MSVC's is linked in. Neither stack guard needs more (libssp's would import ADVAPI32).
+# The DLLs that each toolchain's exe may import, Windows' own, and from each what it may
+# take: MinGW's runtime is msvcrt, MSVC's is linked in. From ADVAPI32 the stack guard takes
+# its seed, RtlGenRandom, and nothing else: libssp's guard would take CryptoAPI.
 IMPORTS = {
-    "mingw": {"kernel32.dll", "msvcrt.dll"},
-    "mingw-crt": {"kernel32.dll", "msvcrt.dll"},
-    "msvc": {"kernel32.dll"},
+    "mingw": {"kernel32.dll": None, "msvcrt.dll": None, "advapi32.dll": {"SystemFunction036"}},
+    "msvc": {"kernel32.dll": None},
 }
 
-exe, version, toolchain, source_manifest = sys.argv[1:5]
+# What supportedOS says, as Microsoft defines it, with the version each Windows reports.
+WINDOWS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": ("Windows Vista", (6, 0)),
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": ("Windows 7", (6, 1)),
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": ("Windows 8", (6, 2)),
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": ("Windows 8.1", (6, 3)),
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": ("Windows 10 and 11", (10, 0)),
+}
+
+exe, version, toolchain, source_manifest, minimum = sys.argv[1:6]
+minimum = tuple(int(n) for n in minimum.split("."))
 
 
 def supported_os(root):
     return {e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")}
+
+
+def windows_names(ids):
+    known = sorted((WINDOWS[i] for i in ids if i in WINDOWS), key=lambda windows: windows[1])
+    return ", ".join([name for name, _ in known] + sorted(i for i in ids if i not in WINDOWS))
 
 
 SUPPORTED_OS = supported_os(ET.parse(source_manifest).getroot())
@@ -51,14 +67,34 @@ def split(most, least):
 expect("machine", pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
 expect("subsystem", pe.OPTIONAL_HEADER.Subsystem,
        pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
-imports = {entry.dll.decode().lower() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
-expect("DLLs beyond Windows' own", sorted(imports - IMPORTS[toolchain]), [])
+header = pe.OPTIONAL_HEADER
+for what, got in [
+    ("OS version", (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion)),
+    ("subsystem version", (header.MajorSubsystemVersion, header.MinorSubsystemVersion)),
+]:
+    expect(f"the header's {what}, the oldest Windows it runs on", got, minimum)
+
+# Each imported function by the address of its slot (pefile's, with the image base), for the
+# code that calls through it.
+slots = {}
+imports = {}
+for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+    dll = entry.dll.decode().lower()
+    for function in entry.imports:
+        name = function.name.decode() if function.name else f"#{function.ordinal}"
+        imports.setdefault(dll, set()).add(name)
+        slots[function.address] = (dll, name)
+allowed = IMPORTS[toolchain]
+expect("DLLs beyond Windows' own", sorted(set(imports) - set(allowed)), [])
+for dll, names in sorted(imports.items()):
+    if allowed.get(dll) is not None and names - allowed[dll]:
+        faults.append(f"from {dll}: expected only {sorted(allowed[dll])}, got also "
+                      f"{sorted(names - allowed[dll])} (libssp's stack guard?)")
 
 # The hardening: ASLR, DEP, TERMINAL_SERVER_AWARE and the whole 32-bit address space from
 # both toolchains; then each one's own: MSVC's stack cookie, SafeSEH table and Control
 # Flow Guard; MinGW's NO_SEH (it registers no SEH handler, and has no SafeSEH table to
-# list one) and its stack guard: the project's, which fast-fails with no message, or the
-# C runtime's, whose message is linked in.
+# list one) and the project's stack guard.
 dll_flags = pe.OPTIONAL_HEADER.DllCharacteristics
 wanted = ["DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVER_AWARE"]
 wanted += ["GUARD_CF"] if toolchain == "msvc" else ["NO_SEH"]
@@ -68,6 +104,38 @@ for flag in wanted:
 if not pe.FILE_HEADER.Characteristics & pefile.IMAGE_CHARACTERISTICS[
         "IMAGE_FILE_LARGE_ADDRESS_AWARE"]:
     faults.append("Characteristics: not LARGE_ADDRESS_AWARE")
+
+code = [(section.VirtualAddress, section.get_data()) for section in pe.sections
+        if section.Characteristics & pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_EXECUTE"]]
+
+
+def calls_to(target):
+    """The addresses of the direct calls (E8 rel32) to the address target."""
+    found = []
+    for start, data in code:
+        for at in (m.start() for m in re.finditer(rb"\xE8", data)):
+            if len(data) >= at + 5 and start + at + 5 + int.from_bytes(
+                    data[at + 1:at + 5], "little", signed=True) == target:
+                found.append(start + at)
+    return found
+
+
+def through_slot(name):
+    """The addresses that call the import name, directly or through its thunk."""
+    found = []
+    for slot, (_, imported) in slots.items():
+        if imported != name:
+            continue
+        for start, data in code:
+            for m in re.finditer(re.escape(b"\xFF\x15" + slot.to_bytes(4, "little")),
+                                 data):
+                found.append(start + m.start())
+            for m in re.finditer(re.escape(b"\xFF\x25" + slot.to_bytes(4, "little")),
+                                 data):
+                found += calls_to(start + m.start())
+    return found
+
+
 if toolchain == "msvc":
     config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
     for field, what in [("SecurityCookie", "/GS"), ("SEHandlerTable", "/SAFESEH"),
@@ -75,24 +143,39 @@ if toolchain == "msvc":
         if not config or not getattr(config.struct, field, 0):
             faults.append(f"load configuration: no {field} ({what})")
 else:
-    # The failure message of libssp and of the runtimes that have their own guard.
-    guard_message = pe.__data__.find(b"stack smashing detected") != -1
-    # mov ecx, FAST_FAIL_STACK_COOKIE_CHECK_FAILURE; int 0x29
-    fast_fail = pe.__data__.find(b"\xB9\x02\x00\x00\x00\xCD\x29") != -1
-    if toolchain == "mingw" and (guard_message or not fast_fail):
-        faults.append("the stack guard is not the project's (src/stack-guard.cpp)"
-                      + (": libssp's is linked in" if guard_message else ""))
-    if toolchain == "mingw-crt" and not guard_message:
-        faults.append("no stack protector (-fstack-protector-strong) linked in")
+    # The project's failure routine, as src/stack-guard.cpp spells it, the same bytes in
+    # every build type: fast-fail where the processor has it, else TerminateProcess.
+    routine = re.compile(rb"\x6A\x17\xFF\x15(....)\x85\xC0\x74\x07\xB9\x02\x00\x00\x00"
+                         rb"\xCD\x29\x68\x09\x04\x00\xC0\x6A\xFF\xFF\x15(....)\x0F\x0B",
+                         re.DOTALL)
+    found = [(start + m.start(), m) for start, data in code for m in routine.finditer(data)]
+    if pe.__data__.find(b"stack smashing detected") != -1:
+        faults.append("a stack guard other than the project's is linked in (libssp's, or "
+                      "the C runtime's): its message is in the exe")
+    if len(found) != 1:
+        faults.append("the stack guard's failure is not the project's (src/stack-guard.cpp): "
+                      f"expected it once, with fast-fail and TerminateProcess, found {len(found)}")
+    else:
+        at, m = found[0]
+        for group, want in [(1, "IsProcessorFeaturePresent"), (2, "TerminateProcess")]:
+            slot = slots.get(int.from_bytes(m.group(group), "little"))
+            expect("the stack guard's failure calls", slot, ("kernel32.dll", want))
+        if not calls_to(at):
+            faults.append("no function checks the stack guard: the code is not compiled with "
+                          "-fstack-protector-strong (meniu_hardening)")
+    # Seeded where the exe starts, before the C runtime: its entry point calls RtlGenRandom.
+    entry = pe.OPTIONAL_HEADER.AddressOfEntryPoint
+    if not any(entry <= at < entry + 256 for at in through_slot("SystemFunction036")):
+        faults.append("the entry point does not seed the stack guard from RtlGenRandom: it is "
+                      "not meniu_start (-e in CMakeLists.txt)")
     # NO_SEH holds while no code links a handler into the chain at fs:[0]: a mov or pop
     # to fs:[0] from any register (64 A3, 64 89 /r, 64 8F 05, with the address 0).
     registers = re.compile(rb"\x64(?:\xA3|\x89[\x05\x0D\x15\x1D\x25\x2D\x35\x3D]|\x8F\x05)"
                            rb"\x00\x00\x00\x00")
-    for section in pe.sections:
-        if section.Characteristics & pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_EXECUTE"]:
-            for found in registers.finditer(section.get_data()):
-                faults.append(f"NO_SEH, yet the code at {section.VirtualAddress + found.start():#x} "
-                              "writes fs:[0], the head of the SEH chain")
+    for start, data in code:
+        for found_at in registers.finditer(data):
+            faults.append(f"NO_SEH, yet the code at {start + found_at.start():#x} "
+                          "writes fs:[0], the head of the SEH chain")
 
 numbers = [int(n) for n in version.split(".")]
 numbers += [0] * (4 - len(numbers))
@@ -137,7 +220,17 @@ if manifests:
     root = ET.fromstring(manifests[0])
     levels = [e.attrib for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
     expect("requestedExecutionLevel", levels, [{"level": "asInvoker", "uiAccess": "false"}])
-    expect("supportedOS", supported_os(root), SUPPORTED_OS)
+    listed = supported_os(root)
+    if listed != SUPPORTED_OS:
+        faults.append(f"supportedOS: expected {windows_names(SUPPORTED_OS)}, got "
+                      f"{windows_names(listed)}")
+    unknown = sorted(listed - set(WINDOWS))
+    if unknown:
+        faults.append(f"supportedOS: {', '.join(unknown)} names no Windows version")
+    elif listed:
+        oldest = min((WINDOWS[i] for i in listed), key=lambda windows: windows[1])
+        expect(f"the oldest Windows in the manifest, {oldest[0]}, in the header", oldest[1],
+               minimum)
     pages = [e.tag for e in root.iter() if e.tag.endswith("}activeCodePage")]
     expect("activeCodePage", pages, [])
 
@@ -145,4 +238,5 @@ if faults:
     sys.exit(f"{exe}:\n  " + "\n  ".join(faults))
 print(f"{exe}: i386 console program importing {', '.join(sorted(imports))}; "
       f"{', '.join(wanted)}, LARGE_ADDRESS_AWARE; version {version}, asInvoker, "
-      f"{len(SUPPORTED_OS)} supported Windows versions")
+      f"runs on {windows_names(SUPPORTED_OS)}; the header's oldest "
+      f"{minimum[0]}.{minimum[1]}")

@@ -510,7 +510,8 @@ int StackGuard() {
   };
   const std::vector<Run> runs = {
       {"a line that fits", "1234567\n", Here("read 7 bytes\n", __LINE__), 0},
-      {"a line that overruns the array", std::string(64, 'A') + "\n", {}, 0xC0000409},
+      {"a line that overruns the array", std::string(64, 'A') + "\n",
+       Here("", __LINE__, "nothing after an overrun"), 0xC0000409},
   };
   Report report;
   for (const Run& run : runs) {
@@ -530,6 +531,39 @@ int StackGuard() {
     report.AddPart(run.what, one);
   }
   return Finish("tests/runner.cpp", "the stack guard", report);
+}
+
+// The guard differs at every start: a constant seed, a guard left as linked or at 0, or an
+// entry point that does not seed it gives one value every time. Random 32-bit guards repeat
+// in three starts once in a billion runs.
+int StackGuardIsSeeded() {
+  Report report;
+  std::vector<std::string> guards;
+  for (int start = 0; start < 3; ++start) {
+    const Outcome got = RunWithInput("guard\n");
+    Report one;
+    if (!got.start_failure.empty()) one.Add(got.start_failure);
+    AddRunFailure(one, got.run_failure);
+    std::smatch found;
+    if (!std::regex_match(got.out, found, std::regex("guard ([0-9a-f]{8,16})\r?\n")) ||
+        got.status != 0) {
+      one.Add("expected \"guard\" and its value in hex and status 0, got " + Quote(got.out) +
+              " and status " + std::to_string(got.status));
+    } else if (std::stoull(found[1], nullptr, 16) == 0) {
+      one.Add("the guard is 0");
+    } else {
+      guards.push_back(found[1]);
+    }
+    report.AddPart("start " + std::to_string(start + 1), one);
+  }
+  std::sort(guards.begin(), guards.end());
+  const auto repeated = std::adjacent_find(guards.begin(), guards.end());
+  if (repeated != guards.end()) {
+    report.Add("the guard was " + *repeated + " at more than one start: it is not seeded " +
+               "from a random source (src/stack-guard.cpp, and its entry point, -e, in " +
+               "CMakeLists.txt)");
+  }
+  return Finish("tests/runner.cpp", "the stack guard's seed", report);
 }
 
 // ---- The runner's checks of itself, with tests/probe.cpp as the program
@@ -600,6 +634,7 @@ const std::map<std::string, int (*)()> kOwnRuns = {
     {"reports-a-failed-wait", ReportsAFailedWait},
     {"passes-only-its-streams", PassesOnlyItsStreams},
     {"stack-guard", StackGuard},
+    {"stack-guard-is-seeded", StackGuardIsSeeded},
 };
 
 }  // namespace
