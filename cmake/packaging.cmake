@@ -88,6 +88,7 @@ if(WIN32)
     set(CPACK_MENIU_DEFAULT_CONFIG Release)
   endif()
   get_filename_component(CPACK_MENIU_COMPILER "${CMAKE_CXX_COMPILER}" REALPATH)
+  set(CPACK_MENIU_RC_COMPILER "${CMAKE_RC_COMPILER}")
   set(CPACK_MENIU_COMPILER_VERSION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
 endif()
 # The source package is the tree without its git data and without the build folders that
