@@ -196,6 +196,8 @@ set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 file(SHA256 "${zip}" zip_sha256)
 file(SIZE "${zip}" zip_size)
 file(SIZE "${tested}" exe_size)
+file(SHA256 "${unpacked}/${name}/README.txt" readme_sha256)
+file(SIZE "${unpacked}/${name}/README.txt" readme_size)
 set(record "${CPACK_OUTPUT_FILE_PREFIX}")
 if(NOT record)
   set(record "${CPACK_PACKAGE_DIRECTORY}")
@@ -212,5 +214,6 @@ Build-Tools:
 Checksums-Sha256:
  @zip_sha256@ @zip_size@ @name@.zip
  @exe_sha256@ @exe_size@ @name@/meniu.exe
+ @readme_sha256@ @readme_size@ @name@/README.txt
 ]])
 message(STATUS "- build record: ${record}/${name}.buildinfo generated.")
