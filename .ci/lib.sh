@@ -37,9 +37,16 @@ leave_out() {
   printf '\n== %s\nleft out: %s\n' "$1" "$2"
 }
 
-# run COMMAND...: echoed, its output kept in the log; while it runs, a line every 30 s
-# with how long it has taken and the last line it wrote, which says how far along it is.
+# run [--shows PATTERN] COMMAND...: echoed, its output kept in the log; while it runs, a
+# line every 30 s with how long it has taken and the last line it wrote, which says how
+# far along it is. When it passes, the log shows what the project's own messages left out,
+# and the lines that match PATTERN, its tool's summary: none fails it, as a tool reworded.
 run() {
+  local shows=""
+  if [[ $1 == --shows ]]; then
+    shows=$2
+    shift 2
+  fi
   echo "+ $*"
   local start=$SECONDS next=$((SECONDS + 30)) pid status=0 last
   "$@" >"$log" 2>&1 &
@@ -54,7 +61,11 @@ run() {
   done
   wait "$pid" || status=$?
   if ((status == 0)); then
-    grep -E 'left out|tests passed, |workflows linted|Reproduction successful|generated\.$|copy is refused|planted faults where' "$log" || true
+    grep -E 'left out' "$log" || true
+    if [[ -n $shows ]] && ! grep -E "$shows" "$log"; then
+      echo "FAILED: $* passed, but printed no line like /$shows/, its summary"
+      return 1
+    fi
   else
     grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$)' "$log"
     echo "FAILED: $*"

@@ -85,7 +85,10 @@ function shellSteps(text, doc) {
 }
 
 // HACKING.md's rules: every workflow states its token's permissions, every job has a
-// time limit, every action is pinned by a full commit.
+// time limit, every action is pinned by a full commit; a token is given to the steps that
+// use it, not to a whole job or workflow; a job that may write to the repository or sign
+// runs in an environment, after the job that finds its commit on the default branch; and
+// ctest fails a run that finds no test.
 function houseRules(text, doc) {
   const faults = [];
   const fault = (node, message) =>
@@ -96,14 +99,55 @@ function houseRules(text, doc) {
     if (node && !pinned(String(node.value)))
       fault(node, `"${node.value}" is not pinned to a full commit SHA`);
   };
-  for (const job of doc.get("jobs")?.items ?? []) {
+  const tokenIn = (env, where) => {
+    for (const pair of YAML.isMap(env) ? env.items : []) {
+      if (/^(GH_TOKEN|GITHUB_TOKEN)$/.test(String(pair.key.value)) ||
+          /github\.token|secrets\.GITHUB_TOKEN/.test(String(pair.value?.value)))
+        fault(pair.key, `a token in the ${where}'s env reaches every step: give it to the steps that use it`);
+    }
+  };
+  tokenIn(doc.get("env", true), "workflow");
+  const jobs = doc.get("jobs");
+  for (const job of jobs?.items ?? []) {
     if (!YAML.isMap(job.value)) continue;
+    tokenIn(job.value.get("env", true), "job");
+    const permissions = job.value.get("permissions");
+    const writes = ["contents", "id-token"].filter((scope) => permissions?.get?.(scope) === "write");
+    if (writes.length) {
+      const needs = job.value.get("needs");
+      const needed = YAML.isSeq(needs) ? needs.items.map((n) => String(n.value)) : [String(needs ?? "")];
+      if (!job.value.has("environment") || !needed.includes("on-default-branch"))
+        fault(job.key, `job "${job.key.value}" may write ${writes.join(" and ")}: it runs in an environment and needs the job on-default-branch`);
+    }
     const reusable = job.value.get("uses", true);
     checkUses(reusable);
     // A job that calls a reusable workflow takes no time limit of its own.
     if (!reusable && !job.value.has("timeout-minutes"))
       fault(job.key, `job "${job.key.value}" has no timeout-minutes`);
     for (const step of job.value.get("steps")?.items ?? []) checkUses(step.get?.("uses", true));
+  }
+  return faults;
+}
+
+// Every ctest in a run step fails a run that finds no test: a build that registered none
+// would pass as if all had.
+function ctestRule(text, step) {
+  const faults = [];
+  const lines = step.script.split("\n");
+  let at = 0;
+  for (let i = 0; i < lines.length; i++) {
+    let command = lines[i];
+    const start = at;
+    while (command.endsWith("\\") && i + 1 < lines.length) {
+      at += lines[i].length + 1;
+      command = command.slice(0, -1) + " " + lines[++i];
+    }
+    const found = command.match(/(^|[\s;&|(])ctest(\s|$)/);
+    if (found && !/--no-tests=error/.test(command)) {
+      const inSource = step.offsets[Math.min(start + found.index + found[1].length, step.offsets.length - 1)];
+      faults.push({ ...lineAt(text, inSource), message: "ctest without --no-tests=error", kind: "house-rules" });
+    }
+    at += lines[i].length + 1;
   }
   return faults;
 }
@@ -137,7 +181,7 @@ function shellcheck(text, step) {
     const found = runActionlint(text, file);
     found.push(...houseRules(text, doc));
     for (const step of shellSteps(text, doc)) {
-      found.push(...shellcheck(text, step));
+      found.push(...shellcheck(text, step), ...ctestRule(text, step));
       checked += 1;
     }
     faults.push(...found.map((f) => ({ ...f, file })));
