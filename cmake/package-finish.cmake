@@ -202,6 +202,15 @@ set(record "${CPACK_OUTPUT_FILE_PREFIX}")
 if(NOT record)
   set(record "${CPACK_PACKAGE_DIRECTORY}")
 endif()
+# One release in the folder: what packing left there of another version goes.
+file(GLOB others "${record}/${CPACK_PACKAGE_NAME}-*-win32.zip"
+     "${record}/${CPACK_PACKAGE_NAME}-*-win32.zip.sha256"
+     "${record}/${CPACK_PACKAGE_NAME}-*-win32.buildinfo")
+string(REPLACE "." "[.]" this "${name}")
+list(FILTER others EXCLUDE REGEX "/${this}[.](zip|zip[.]sha256|buildinfo)$")
+if(others)
+  file(REMOVE ${others})
+endif()
 file(CONFIGURE OUTPUT "${record}/${name}.buildinfo" NEWLINE_STYLE UNIX @ONLY CONTENT
 [[Format: 1.0
 Source: @CPACK_PACKAGE_NAME@
