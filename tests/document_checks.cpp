@@ -1,0 +1,75 @@
+// The checks of the documents against tests/cases.txt: the session that README.md shows,
+// run as typed there; the tables of options and exit statuses (tests/documents.cpp).
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "documents.h"
+
+namespace {
+const char* const kFile = "tests/document_checks.cpp";
+}  // namespace
+
+// The session in README.md, typed in as shown: what follows a prompt on its line is the
+// user's, and the line end after it the terminal's echo. Every other line of it must be a
+// line of an answer: a line that is neither names itself, rather than run the program
+// on what is left.
+int RunReadmeSession(const std::string&) {
+  const std::vector<std::string> lines = ReadLines(source_dir + "/README.md", "README.md");
+  std::size_t start = 0;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < lines.size() && !end; ++i) {
+    if (lines[i] == "$ ./build/meniu") start = i + 1;
+    if (start && i >= start && lines[i] == "$") end = i + 1;
+  }
+  if (!end) {
+    std::cout << "README.md: no session from a line \"$ ./build/meniu\" to a line \"$\"\n";
+    return 1;
+  }
+  std::vector<std::string> answer_lines;
+  for (char option : cases.options) {
+    const std::string bytes = Bytes(cases.answer(option));
+    for (std::size_t at = 0, next; (next = bytes.find('\n', at)) != std::string::npos;
+         at = next + 1)
+      answer_lines.push_back(bytes.substr(at, next - at));
+  }
+  std::string typed;
+  Spelled shown;
+  Report report;
+  for (std::size_t line = start + 1; line < end; ++line) {
+    const std::string& row = lines[line - 1];
+    const std::string where = "README.md:" + std::to_string(line);
+    bool prompted = false;
+    for (const char* name : {"first", "next"}) {
+      const std::string prompt = Bytes(cases.text(name));
+      if (!prompted && row.compare(0, prompt.size(), prompt) == 0) {
+        shown.push_back({prompt, where});
+        typed += row.substr(prompt.size()) + "\n";
+        prompted = true;
+      }
+    }
+    if (prompted) continue;
+    if (std::find(answer_lines.begin(), answer_lines.end(), row) == answer_lines.end()) {
+      report.Add(where + ": " + Quote(row) + " begins with neither prompt, " +
+                 Quote(Bytes(cases.text("first"))) + " (" + cases.text("first").back().where +
+                 ") or " + Quote(Bytes(cases.text("next"))) + " (" +
+                 cases.text("next").back().where + "), and is no line of an answer");
+    }
+    shown.push_back({row + "\n", where});
+  }
+  std::string what = "the session shown there";
+  if (report.faults.empty()) {
+    what += ", typed in as " + Quote(typed);
+    Compare(report, RunWithInput(typed), {shown, {}, 0});
+  }
+  return Finish("README.md:" + std::to_string(start), what, report);
+}
+
+int RunDocuments(const std::string&) {
+  Report report;
+  for (const std::string& fault : CheckDocuments(cases, source_dir)) report.Add(fault);
+  return Finish("README.md and cmake/README.txt.in", "their tables against tests/cases.txt",
+                report);
+}
