@@ -1,4 +1,4 @@
-// The point record and the three actions of the menu's options; each writes its answer to
+// The point record and the actions of the menu's options; each writes its answer to
 // standard output and knows nothing of the menu or of standard input.
 #ifndef MENIU_ACTIONS_H
 #define MENIU_ACTIONS_H
