@@ -78,3 +78,18 @@ int StackGuardIsSeeded(const std::string&) {
   }
   return Finish(kFile, "the stack guard's seed", report);
 }
+
+// The failure routine, as smash.exe reads it from its own code: a processor with fast-fail
+// (every one that wine or a current Windows runs on) never takes the fallback that Vista
+// and 7 need, so no overrun can show that it is there.
+int StackGuardFailsWithoutFastFail(const std::string&) {
+#ifdef _MSC_VER
+  const Spelled want = Here(kFile, __LINE__, "failure: the C runtime's\n", "/GS's own");
+#else
+  const Spelled want =
+      Here(kFile, __LINE__, "failure: fast-fail, else TerminateProcess\n", "src/stack-guard.cpp");
+#endif
+  Report report;
+  Compare(report, RunWithInput("failure\n"), {want, {}, 0});
+  return Finish(kFile, "the stack guard's failure routine", report);
+}
