@@ -8,10 +8,6 @@
 #include "check.h"
 #include "documents.h"
 
-namespace {
-const char* const kFile = "tests/document_checks.cpp";
-}  // namespace
-
 // The session in README.md, typed in as shown: what follows a prompt on its line is the
 // user's, and the line end after it the terminal's echo. Every other line of it must be a
 // line of an answer: a line that is neither names itself, rather than run the program
