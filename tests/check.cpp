@@ -48,13 +48,10 @@ void ReadLiterals(const std::filesystem::path& path, const std::string& name,
     if (c == '\n') {
       ++line;
     } else if (text.compare(i, 2, "//") == 0) {
-      i = text.find('\n', i) - 1;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      const std::size_t end = text.find("*/", i + 2);
-      line += static_cast<int>(std::count(text.begin() + i, text.begin() + end, '\n'));
-      i = end + 1;
-    } else if (c == 'R' && text.compare(i + 1, 2, "\"(") == 0) {
-      const std::size_t end = text.find(")\"", i + 3);
+      i = std::min(text.find('\n', i), text.size()) - 1;  // the line end is counted above
+    } else if (text.compare(i, 2, "/*") == 0 || (c == 'R' && text.compare(i + 1, 2, "\"(") == 0)) {
+      // A comment or a raw string, whose lines count but whose text is no plain literal.
+      const std::size_t end = std::min(text.find(c == 'R' ? ")\"" : "*/", i + 2), text.size());
       line += static_cast<int>(std::count(text.begin() + i, text.begin() + end, '\n'));
       i = end + 1;
     } else if (c == '\'' || c == '"') {

@@ -126,13 +126,12 @@ def through_slot(name):
     for slot, (_, imported) in slots.items():
         if imported != name:
             continue
+        # call [slot] (FF 15), or jmp [slot] (FF 25), a thunk that is called
+        pattern = re.compile(rb"\xFF[\x15\x25]" + re.escape(slot.to_bytes(4, "little")))
         for start, data in code:
-            for m in re.finditer(re.escape(b"\xFF\x15" + slot.to_bytes(4, "little")),
-                                 data):
-                found.append(start + m.start())
-            for m in re.finditer(re.escape(b"\xFF\x25" + slot.to_bytes(4, "little")),
-                                 data):
-                found += calls_to(start + m.start())
+            for m in pattern.finditer(data):
+                at = start + m.start()
+                found += [at] if m.group()[1] == 0x15 else calls_to(at)
     return found
 
 
