@@ -73,6 +73,11 @@ run() {
   fi
 }
 
+# configured_version FOLDER: the version that FOLDER's build was configured with.
+configured_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
 # Fails unless all the files named have one SHA-256.
 same_bytes() {
   sha256sum "$@"

@@ -4,8 +4,9 @@
 
 # ---- Install rules
 
-# The two-column table of README.md that starts with `header`, as plain text: the first
-# column, then the second wrapped beside it within 78 columns.
+# The two-column table of README.md that starts with `header`, as plain text: its header
+# and rows, the first column padded to its widest cell, the second wrapped beside it within
+# 78 columns. tests/documents.cpp reads the result back out of README.txt.
 function(readme_table out readme header)
   string(FIND "${readme}" "${header}\n|---|---|\n" at)
   if(at EQUAL -1)
@@ -16,17 +17,27 @@ function(readme_table out readme header)
   string(REPLACE "`" "" rows "${rows}")
   string(REGEX REPLACE "\n$" "" rows "${rows}")
   string(REPLACE "\n" ";" rows "${rows}")
-  list(REMOVE_AT rows 0 1)
+  list(REMOVE_AT rows 1)
+  set(width 0)
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^[|] *([^|]*[^| ]) *[|]" row "${row}")
+    string(LENGTH "${CMAKE_MATCH_1}" length)
+    if(length GREATER width)
+      set(width ${length})
+    endif()
+  endforeach()
+  string(REPEAT " " ${width} blanks)
   set(text "")
   foreach(row IN LISTS rows)
     string(REGEX MATCH "^[|] *([^|]*[^| ]) *[|] *([^|]*[^| ]) *[|]$" row "${row}")
-    set(line "  ${CMAKE_MATCH_1}   ")
+    string(SUBSTRING "${CMAKE_MATCH_1}${blanks}" 0 ${width} key)
+    set(line "  ${key}  ")
     string(REPLACE " " ";" words "${CMAKE_MATCH_2}")
     foreach(word IN LISTS words)
       string(LENGTH "${line} ${word}" length)
       if(length GREATER 78)
         string(APPEND text "${line}\n")
-        set(line "      ")
+        set(line "  ${blanks}  ")
       endif()
       string(APPEND line " ${word}")
     endforeach()

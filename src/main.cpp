@@ -10,7 +10,7 @@
 #endif
 #if defined(__MINGW32__) && !defined(__SSP_STRONG__) && !defined(__SSP_ALL__)
 // meniu_hardening's -fstack-protector-strong guards main's locals; an exe without it
-// would still pass every test.
+// would pass every test but exe.check, which is left out where no Python has pefile.
 #error "meniu.exe is compiled with the stack protector: link meniu_hardening"
 #endif
 

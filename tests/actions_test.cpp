@@ -23,7 +23,7 @@ const Cases& Texts() {
 
 // The text {name} of cases.txt read as a number; a text that is none fails where it is.
 std::int32_t Number(const std::string& name) {
-  const Spelled& text = Texts().text(name);
+  const ExpectedText& text = Texts().text(name);
   const std::string bytes = Bytes(text);
   std::size_t used = 0;
   long long value = 0;
@@ -69,11 +69,11 @@ struct PointCase {
   std::string where;       // where the line is spelled, for a failure to name
 };
 
-std::string Here(int line) { return "tests/actions_test.cpp:" + std::to_string(line); }
+std::string WrittenAt(int line) { return "tests/actions_test.cpp:" + std::to_string(line); }
 
-Piece Line(const PointCase& c) {
+ExpectedPiece Line(const PointCase& c) {
   if (c.A) return {c.line, c.where};
-  const Spelled answer = Texts().answer('a');
+  const ExpectedText answer = Texts().answer('a');
   return {Bytes(answer), answer.back().where};
 }
 
@@ -88,7 +88,7 @@ void PrintTo(const PointCase& c, std::ostream* os) {
 class Functie1Test : public ActionsTest, public ::testing::WithParamInterface<PointCase> {};
 
 TEST_P(Functie1Test, WritesBothCoordinatesOnOneFlushedLine) {
-  const Piece line = Line(GetParam());
+  const ExpectedPiece line = Line(GetParam());
   functie1(GetParam().A.value_or(punct{Number("point_x"), Number("point_y")}));
   EXPECT_EQ(written(), line.bytes) << "spelled at " << line.where;
   EXPECT_EQ(flushed(), line.bytes) << "spelled at " << line.where;
@@ -101,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
     Points, Functie1Test,
     ::testing::Values(
         PointCase{std::nullopt, "", ""},
-        PointCase{punct{-7, -5}, "functie1--7--5\n", Here(__LINE__)},
-        PointCase{punct{kMin, kMax}, "functie1--2147483648-2147483647\n", Here(__LINE__)},
-        PointCase{punct{kMax, kMin}, "functie1-2147483647--2147483648\n", Here(__LINE__)},
-        PointCase{punct{0, 0}, "functie1-0-0\n", Here(__LINE__)}));
+        PointCase{punct{-7, -5}, "functie1--7--5\n", WrittenAt(__LINE__)},
+        PointCase{punct{kMin, kMax}, "functie1--2147483648-2147483647\n", WrittenAt(__LINE__)},
+        PointCase{punct{kMax, kMin}, "functie1-2147483647--2147483648\n", WrittenAt(__LINE__)},
+        PointCase{punct{0, 0}, "functie1-0-0\n", WrittenAt(__LINE__)}));
 
 TEST_F(ActionsTest, Functie2WritesItsLineNotTheNumberAndReturnsTheSameEveryTime) {
-  const Spelled& line = Texts().text("functie2");
+  const ExpectedText& line = Texts().text("functie2");
   const std::int32_t nr = Number("nr");
   const std::string where = "spelled at " + Texts().text("nr").back().where;
   EXPECT_EQ(functie2(), nr) << where;
@@ -116,7 +116,7 @@ TEST_F(ActionsTest, Functie2WritesItsLineNotTheNumberAndReturnsTheSameEveryTime)
 }
 
 TEST_F(ActionsTest, Functie3WritesOnlyItsLine) {
-  const Spelled line = Texts().answer('c');
+  const ExpectedText line = Texts().answer('c');
   functie3();
   EXPECT_EQ(written(), Bytes(line)) << "spelled at " << line.back().where;
 }

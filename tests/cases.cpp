@@ -18,20 +18,20 @@ const std::string kEscapes = "ntvfr\\";
 
 }  // namespace
 
-Spelled operator+(Spelled a, const Spelled& b) {
+ExpectedText operator+(ExpectedText a, const ExpectedText& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-std::string Bytes(const Spelled& text) {
+std::string Bytes(const ExpectedText& text) {
   std::string bytes;
-  for (const Piece& piece : text) bytes += piece.bytes;
+  for (const ExpectedPiece& piece : text) bytes += piece.bytes;
   return bytes;
 }
 
-Spelled AsWritten(Spelled text) {
+ExpectedText AsWritten(ExpectedText text) {
 #ifdef _WIN32
-  for (Piece& piece : text) {
+  for (ExpectedPiece& piece : text) {
     std::string crlf;
     for (char c : piece.bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     piece.bytes = crlf;
@@ -45,11 +45,11 @@ std::size_t DifferenceAt(const std::string& want, const std::string& got) {
       std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin());
 }
 
-std::string FirstDifference(const Spelled& want, const std::string& got) {
+std::string FirstDifference(const ExpectedText& want, const std::string& got) {
   const std::size_t at = DifferenceAt(Bytes(want), got);
   std::string where = want.empty() ? "" : want.back().where;
   std::size_t end = 0;
-  for (const Piece& piece : want) {
+  for (const ExpectedPiece& piece : want) {
     end += piece.bytes.size();
     if (at < end) {
       where = piece.where;
@@ -78,13 +78,13 @@ std::string Quote(const std::string& bytes) {
   return text + "\"";
 }
 
-const Spelled& Cases::text(const std::string& name) const {
+const ExpectedText& Cases::text(const std::string& name) const {
   const auto found = texts.find(name);
   if (found == texts.end()) throw BadFile("tests/cases.txt: no text {" + name + "}");
   return found->second;
 }
 
-Spelled Cases::answer(char option) const {
+ExpectedText Cases::answer(char option) const {
   if (options.find(option) == std::string::npos) return {};
   return text(std::string(1, option));
 }
@@ -123,8 +123,8 @@ bool LooksLikeNameChar(char c) { return std::isalnum(c & 0xFF) || c == '_' || c 
 
 // The one escape grammar: \n \t \v \f \r \\ \xHH stand for bytes, {name} for a text above;
 // every other byte stands for itself. Each byte keeps the line that spells it.
-Spelled Decode(const std::string& field, const std::string& where, const Cases& cases) {
-  Spelled text;
+ExpectedText Decode(const std::string& field, const std::string& where, const Cases& cases) {
+  ExpectedText text;
   auto literal = [&](char c) {
     if (text.empty() || text.back().where != where) text.push_back({"", where});
     text.back().bytes += c;
@@ -227,7 +227,7 @@ Cases ParseCases(const std::vector<std::string>& rows) {
                std::all_of(key.begin() + 1, key.end() - 1, IsNameChar)) {
       const std::string name = key.substr(1, key.size() - 2);
       once("the text " + key, where);
-      Spelled text = Decode(value, where + ": " + key, cases);
+      ExpectedText text = Decode(value, where + ": " + key, cases);
       cases.texts[name] = text;
     } else if (key == "options" && !value.empty()) {
       once("options", where);

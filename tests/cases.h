@@ -10,26 +10,26 @@
 #include <vector>
 
 // Bytes the program must write, and the line that spells them ("tests/cases.txt:N: {next}").
-struct Piece {
+struct ExpectedPiece {
   std::string bytes;
   std::string where;
 };
 
 // An expected output: pieces in the order they must come.
-using Spelled = std::vector<Piece>;
+using ExpectedText = std::vector<ExpectedPiece>;
 
-Spelled operator+(Spelled a, const Spelled& b);
-std::string Bytes(const Spelled& text);
+ExpectedText operator+(ExpectedText a, const ExpectedText& b);
+std::string Bytes(const ExpectedText& text);
 
 // On Windows a text-mode stream writes each line feed as CR LF.
-Spelled AsWritten(Spelled text);
+ExpectedText AsWritten(ExpectedText text);
 
 // The index of the first byte where `got` parts from `want`.
 std::size_t DifferenceAt(const std::string& want, const std::string& got);
 
 // Where `got` first parts from `want`: "first difference at byte N, in WHERE", naming the
 // line that spells the byte expected there (or the last one, when `got` runs on).
-std::string FirstDifference(const Spelled& want, const std::string& got);
+std::string FirstDifference(const ExpectedText& want, const std::string& got);
 
 // The bytes in the escapes of cases.txt, quoted, for messages: what stands between the
 // quotes reads back as the same bytes.
@@ -44,23 +44,23 @@ struct Case {
   std::string name;
   std::string where;  // tests/cases.txt:LINE
   std::string input;
-  Spelled output;
+  ExpectedText output;
   int status = 0;
   std::string only;  // "windows", "unix" or empty
 };
 
 struct Cases {
-  std::map<std::string, Spelled> texts;  // {name} = text
-  std::string options;                   // each answered by the text of its own name
+  std::map<std::string, ExpectedText> texts;  // {name} = text
+  std::string options;                        // each answered by the text of its own name
   std::string options_where;
   char quit = 0;  // the option that ends the program
   std::string quit_where;
   std::vector<Case> cases;
 
   // The text {name}; a test that names a text cases.txt lacks is a BadFile too.
-  const Spelled& text(const std::string& name) const;
+  const ExpectedText& text(const std::string& name) const;
   // What option `option` answers: its text, or nothing for another byte.
-  Spelled answer(char option) const;
+  ExpectedText answer(char option) const;
 };
 
 // Reads SOURCE_DIR/tests/cases.txt; throws BadFile, naming the line.
@@ -70,7 +70,7 @@ Cases ParseCases(const std::vector<std::string>& rows);
 
 // One field of cases.txt in its escape grammar, as bytes that keep the line `where` that
 // spells them, or that of the text {name} they stand for; throws BadFile.
-Spelled Decode(const std::string& field, const std::string& where, const Cases& cases);
+ExpectedText Decode(const std::string& field, const std::string& where, const Cases& cases);
 
 // The lines of a text file, without their line ends (LF or CR LF); throws BadFile.
 std::vector<std::string> ReadLines(const std::string& path, const std::string& name);

@@ -13,7 +13,8 @@ std::string program;
 std::string source_dir;
 Cases cases;
 
-Spelled Here(const char* file, int line, const std::string& bytes, const std::string& what) {
+ExpectedText ExpectedHere(const char* file, int line, const std::string& bytes,
+                          const std::string& what) {
   return {
       {bytes, std::string(file) + ":" + std::to_string(line) + (what.empty() ? "" : ": " + what)}};
 }
@@ -31,7 +32,7 @@ namespace {
 // A string literal of the program's sources, as the program writes it, and its line.
 struct Literal {
   std::string bytes;
-  std::string where;  // src/main.cpp:24
+  std::string where;  // src/main.cpp:LINE
 };
 
 // The plain string literals of one source file: comments, characters and raw strings are
@@ -111,14 +112,14 @@ std::string WrittenBy(const std::string& got, std::size_t at) {
   return best ? best->where + ": " + Quote(best->bytes) : "";
 }
 
-std::string Difference(const Spelled& want, const std::string& got) {
+std::string Difference(const ExpectedText& want, const std::string& got) {
   const std::string by = WrittenBy(got, DifferenceAt(Bytes(want), got));
   return FirstDifference(want, got) + (by.empty() ? "" : "; the program wrote " + by);
 }
 
-void CompareStream(Report& report, const std::string& stream, const Spelled& want,
+void CompareStream(Report& report, const std::string& stream, const ExpectedText& want,
                    const std::string& got, const std::string& where) {
-  const Spelled written = AsWritten(want);
+  const ExpectedText written = AsWritten(want);
   if (Bytes(written) == got) return;
   report.Add(stream + ":\n    expected " + Quote(Bytes(written)) + "\n    got      " + Quote(got) +
              "\n    " + (where.empty() ? Difference(written, got) : where));

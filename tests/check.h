@@ -23,13 +23,14 @@ const char* const kNullDevice = "/dev/null";
 #endif
 
 // Bytes spelled in a check's own file ("tests/FILE.cpp"), at `line`, for a failure to name.
-Spelled Here(const char* file, int line, const std::string& bytes, const std::string& what = "");
+ExpectedText ExpectedHere(const char* file, int line, const std::string& bytes,
+                          const std::string& what = "");
 
 // What one run must give: standard output (unless it goes to a file), standard error and
 // the exit status.
 struct Expected {
-  Spelled out;
-  Spelled err;
+  ExpectedText out;
+  ExpectedText err;
   int status = 0;
 };
 
@@ -54,13 +55,13 @@ struct Report {
 
 // Where `got` first differs from `want`, with the line that spells the byte expected and
 // the program's line that wrote what came, where one did: "first difference at byte N,
-// in tests/cases.txt:19: {first}; the program wrote src/main.cpp:24: \"...\"".
-std::string Difference(const Spelled& want, const std::string& got);
+// in tests/cases.txt:N: {first}; the program wrote src/main.cpp:N: \"...\"".
+std::string Difference(const ExpectedText& want, const std::string& got);
 // The program's line whose text `got` holds across byte `at`, or "".
 std::string WrittenBy(const std::string& got, std::size_t at);
 
 // `where` names the line to edit, if not the one that Difference() finds.
-void CompareStream(Report& report, const std::string& stream, const Spelled& want,
+void CompareStream(Report& report, const std::string& stream, const ExpectedText& want,
                    const std::string& got, const std::string& where = "");
 // An exit status of -1 is none: the run's failure says why.
 void CompareStatus(Report& report, int want, int got);
@@ -82,7 +83,7 @@ char NoOption();
 
 // The checks, one function each, as tests/checks.def lists them; `arg` is the case's
 // name or the byte's value for those run once each, else empty.
-#define CHECK(name, program, hosts, function) int function(const std::string& arg);
+#define CHECK(name, program, where, runs, function) int function(const std::string& arg);
 #include "checks.def"
 #undef CHECK
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 namespace {
 
@@ -83,7 +84,7 @@ void CheckOptions(Faults& faults, const Cases& cases, const std::string& source_
                        (option == cases.quit ? cases.quit_where : cases.options_where));
       continue;
     }
-    const Spelled text = cases.answer(option);
+    const ExpectedText text = cases.answer(option);
     const std::string bytes = Bytes(text);
     std::size_t begin = 0;
     for (std::size_t end; (end = bytes.find('\n', begin)) != std::string::npos; begin = end + 1) {
@@ -91,7 +92,7 @@ void CheckOptions(Faults& faults, const Cases& cases, const std::string& source_
       if (line.empty() || HasToken(row->text, line)) continue;
       std::size_t piece_end = 0;
       std::string spelled;
-      for (const Piece& piece : text) {
+      for (const ExpectedPiece& piece : text) {
         piece_end += piece.bytes.size();
         if (begin < piece_end && spelled.empty()) spelled = piece.where;
       }
@@ -142,5 +143,58 @@ std::vector<std::string> CheckDocuments(const Cases& cases, const std::string& s
   CheckStatuses(faults, cases, source_dir, "README.md", "| status | when |");
   CheckOptions(faults, cases, source_dir, "cmake/README.txt.in", "optiune   raspuns");
   CheckStatuses(faults, cases, source_dir, "cmake/README.txt.in", "cod   cand");
+  return faults;
+}
+
+std::vector<std::string> CheckReadmeTxt(const Cases& cases, const std::string& build_dir) {
+  Faults faults;
+  CheckOptions(faults, cases, build_dir, "README.txt", "  option   answer");
+  CheckStatuses(faults, cases, build_dir, "README.txt", "  status   when");
+  return faults;
+}
+
+namespace {
+
+std::vector<std::string> Headings(const std::vector<std::string>& lines) {
+  std::vector<std::string> headings;
+  bool in_code = false;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 3, "```") == 0) in_code = !in_code;
+    const std::size_t text = line.find_first_not_of('#');
+    if (!in_code && text != 0 && text != std::string::npos && line[text] == ' ')
+      headings.push_back(line.substr(text + 1));
+  }
+  return headings;
+}
+
+}  // namespace
+
+std::vector<std::string> ReferenceFaults(
+    const std::string& name, const std::vector<std::string>& lines,
+    const std::map<std::string, std::vector<std::string>>& documents) {
+  static const std::regex kLead("^[ \t]*((#+|//|[*])[ \t]*)?");
+  static const std::regex kReference("\\b([A-Z]+[.]md)`?((,|'s)\\s+\"([^\"]+)\")?");
+  std::string text;
+  std::vector<std::size_t> starts;  // where each line begins in `text`
+  for (const std::string& line : lines) {
+    starts.push_back(text.size());
+    text += std::regex_replace(line, kLead, "", std::regex_constants::format_first_only) + " ";
+  }
+  Faults faults;
+  for (std::sregex_iterator it(text.begin(), text.end(), kReference), end; it != end; ++it) {
+    const std::smatch& found = *it;
+    const auto line = std::upper_bound(starts.begin(), starts.end(),
+                                       static_cast<std::size_t>(found.position(0))) -
+                      starts.begin();
+    const std::string where = name + ":" + std::to_string(line) + ": ";
+    const auto document = documents.find(found[1]);
+    if (document == documents.end()) {
+      faults.push_back(where + found[1].str() + " is no document of the project");
+    } else if (found[4].matched) {
+      const std::vector<std::string> headings = Headings(document->second);
+      if (std::find(headings.begin(), headings.end(), found[4].str()) == headings.end())
+        faults.push_back(where + found[1].str() + " has no heading \"" + found[4].str() + "\"");
+    }
+  }
   return faults;
 }

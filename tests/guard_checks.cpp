@@ -18,13 +18,13 @@ int StackGuardStopsAnOverrun(const std::string&) {
   struct Run {
     const char* what;
     std::string input;
-    Spelled out;
+    ExpectedText out;
     unsigned status;
   };
   const std::vector<Run> runs = {
-      {"a line that fits", "1234567\n", Here(kFile, __LINE__, "read 7 bytes\n"), 0},
+      {"a line that fits", "1234567\n", ExpectedHere(kFile, __LINE__, "read 7 bytes\n"), 0},
       {"a line that overruns the array", std::string(64, 'A') + "\n",
-       Here(kFile, __LINE__, "", "nothing after an overrun"), 0xC0000409},
+       ExpectedHere(kFile, __LINE__, "", "nothing after an overrun"), 0xC0000409},
   };
   Report report;
   for (const Run& run : runs) {
@@ -84,10 +84,11 @@ int StackGuardIsSeeded(const std::string&) {
 // and 7 need, so no overrun can show that it is there.
 int StackGuardFailsWithoutFastFail(const std::string&) {
 #ifdef _MSC_VER
-  const Spelled want = Here(kFile, __LINE__, "failure: the C runtime's\n", "/GS's own");
+  const ExpectedText want =
+      ExpectedHere(kFile, __LINE__, "failure: the C runtime's\n", "/GS's own");
 #else
-  const Spelled want =
-      Here(kFile, __LINE__, "failure: fast-fail, else TerminateProcess\n", "src/stack-guard.cpp");
+  const ExpectedText want = ExpectedHere(
+      kFile, __LINE__, "failure: fast-fail, else TerminateProcess\n", "src/stack-guard.cpp");
 #endif
   Report report;
   Compare(report, RunWithInput("failure\n"), {want, {}, 0});

@@ -15,7 +15,7 @@
 
 namespace {
 
-#define CHECK(name, program, hosts, function) {name, function},
+#define CHECK(name, program, where, runs, function) {name, function},
 const std::map<std::string, int (*)(const std::string&)> kChecks = {
 #include "checks.def"
 };

@@ -58,8 +58,9 @@ int PassesOnlyItsStreams(const std::string&) {
   SharedFile spare(std::string(4099, '.'));
   spare.LetInherit();
   Report report;
-  Compare(report, RunWithInput("f" + std::to_string(spare.handle()) + "\n"),
-          {Here(kFile, __LINE__, "", "no descriptor or handle but the three streams"), {}, 0});
+  Compare(
+      report, RunWithInput("f" + std::to_string(spare.handle()) + "\n"),
+      {ExpectedHere(kFile, __LINE__, "", "no descriptor or handle but the three streams"), {}, 0});
   return Finish(kFile, "what the program inherits", report);
 }
 

@@ -8,14 +8,15 @@
 
 namespace {
 const char* const kFile = "tests/stream_checks.cpp";
-const Spelled kLineEnd = Here(kFile, __LINE__, "\n", "the line end that closes the prompt's line");
+const ExpectedText kLineEnd =
+    ExpectedHere(kFile, __LINE__, "\n", "the line end that closes the prompt's line");
 }  // namespace
 
 // Each reply, and the prompt after it, must be on the pipe while the program waits for
 // the next option: the test sends that option only once both have come.
 int LiveSession(const std::string&) {
-  const Spelled& next = cases.text("next");
-  const std::vector<std::pair<std::string, Spelled>> steps = {
+  const ExpectedText& next = cases.text("next");
+  const std::vector<std::pair<std::string, ExpectedText>> steps = {
       {"", cases.text("first")},
       {"a\n", cases.answer('a') + next},
       {"b\n", cases.answer('b') + next},
@@ -29,7 +30,7 @@ int LiveSession(const std::string&) {
   for (const auto& step : steps) {
     if (!report.faults.empty()) break;  // past a wrong reply the rest is out of step
     meniu.Send(step.first);
-    const Spelled reply = AsWritten(step.second);
+    const ExpectedText reply = AsWritten(step.second);
     CompareStream(report, "stdout after " + Quote(step.first) + ", before the next is sent",
                   step.second, meniu.Receive(1, Bytes(reply)));
   }
@@ -47,7 +48,7 @@ int EndOfInputWhileWaiting(const std::string&) {
   Report report;
   Child meniu(program, Stream::Pipe(), Stream::Pipe());
   if (!meniu.start_failure().empty()) report.Add(meniu.start_failure());
-  const Spelled& first = cases.text("first");
+  const ExpectedText& first = cases.text("first");
   CompareStream(report, "stdout before the input ends", first,
                 meniu.Receive(1, Bytes(AsWritten(first))));
   meniu.Close(0);
@@ -71,7 +72,7 @@ int OutputFails(const std::vector<std::pair<std::string, std::string>>& inputs, 
     Report one;
     Child meniu(program, Stream::Pipe(), Stream::Pipe(), true);
     if (!meniu.start_failure().empty()) one.Add(meniu.start_failure());
-    const Spelled& first = cases.text("first");
+    const ExpectedText& first = cases.text("first");
     CompareStream(one, "stdout", first, meniu.Receive(1, Bytes(AsWritten(first))));
     meniu.Close(1);
     meniu.Send(input.first);
@@ -145,11 +146,11 @@ struct StreamsCase {
 };
 
 int RunStreams(const StreamsCase& c) {
-  Spelled out;
+  ExpectedText out;
   for (const char* name : c.out_texts) out = out + cases.text(name);
   if (c.line_end) out = out + kLineEnd;
   Report report;
-  Compare(report, Run(c.in, c.out), {out, c.error ? cases.text(c.error) : Spelled{}, 1},
+  Compare(report, Run(c.in, c.out), {out, c.error ? cases.text(c.error) : ExpectedText{}, 1},
           c.out.kind == Stream::kPipe);
   return Finish(kFile, c.what, report);
 }

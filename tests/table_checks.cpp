@@ -1,5 +1,5 @@
-// The checks of the table of tests/cases.txt and of what its options make: each case; each
-// byte value; every pair of options; the first prompt's list of the options.
+// The checks of the table of tests/cases.txt and of what its options make: the prompts;
+// each case; each byte value; every pair of options; the first prompt's list of the options.
 #include <iostream>
 #include <regex>
 #include <string>
@@ -12,15 +12,25 @@ namespace {
 const char* const kFile = "tests/table_checks.cpp";
 }  // namespace
 
+// Both prompts, once: every other check of the program expects them, so a prompt that
+// is not the one cases.txt spells fails here alone, and they do not run.
+int CheckPrompts(const std::string&) {
+  const std::string input{NoOption(), cases.quit};
+  Report report;
+  Compare(report, RunWithInput(input), {cases.text("first") + cases.text("next"), {}, 0});
+  return Finish(kFile, "the two prompts, input " + Quote(input), report);
+}
+
+// A case for another kind of host is skipped, with 77, which tests/CMakeLists.txt says.
 int RunCase(const std::string& name) {
   for (const Case& c : cases.cases) {
     if (c.name != name) continue;
-    Report report;
     if ((c.only == "windows" && !kWindows) || (c.only == "unix" && kWindows)) {
-      report.Add("it is only for " + c.only);
-    } else {
-      Compare(report, RunWithInput(c.input), {c.output, {}, c.status});
+      std::cout << c.where << ": " << name << " is only for " << c.only << "\n";
+      return 77;
     }
+    Report report;
+    Compare(report, RunWithInput(c.input), {c.output, {}, c.status});
     return Finish(c.where, name + ", input " + Quote(c.input), report);
   }
   std::cout << "tests/cases.txt: no case " << name << "\n";
@@ -33,17 +43,17 @@ int RunByte(const std::string& hex) {
   const char byte = static_cast<char>(std::stoi(hex, nullptr, 16));
   std::string what = "byte 0x" + hex;
   if (std::isgraph(byte & 0xFF)) what += " (" + std::string(1, byte) + ")";
-  const Spelled& first = cases.text("first");
-  const Spelled& next = cases.text("next");
+  const ExpectedText& first = cases.text("first");
+  const ExpectedText& next = cases.text("next");
   const bool other = cases.answer(byte).empty() && !IsSpace(byte) && byte != cases.quit;
   Expected expected{first, {}, 0};
   if (kWindows && byte == '\x1A') {
-    expected = {
-        first + Here(kFile, __LINE__, "\n", "Ctrl-Z ends text-mode input; the line is closed"),
-        {},
-        1};
+    expected = {first + ExpectedHere(kFile, __LINE__, "\n",
+                                     "Ctrl-Z ends text-mode input; the line is closed"),
+                {},
+                1};
   } else if (IsSpace(byte)) {
-    expected.out = first + Here(kFile, __LINE__, "", "white space gets no answer");
+    expected.out = first + ExpectedHere(kFile, __LINE__, "", "white space gets no answer");
   } else if (byte != cases.quit) {
     expected.out = first + cases.answer(byte) + next;
   }
@@ -86,7 +96,7 @@ int RunEveryPair(const std::string&) {
     for (char b : symbols) input += std::string{a, ' ', b, '\n'};
   }
   input += cases.quit;
-  Spelled out = cases.text("first");
+  ExpectedText out = cases.text("first");
   std::vector<std::pair<std::size_t, std::string>> answers;  // where each answer ends, and to what
   char before = 0;
   for (char option : input) {
@@ -118,7 +128,7 @@ int RunEveryPair(const std::string&) {
 // The first prompt names the options as "a/b/c": an option added to cases.txt alone, or
 // to the prompt alone, fails here.
 int FirstPromptListsTheOptions(const std::string&) {
-  const Spelled& first = cases.text("first");
+  const ExpectedText& first = cases.text("first");
   const std::string prompt = Bytes(first);
   // Single letters or digits between slashes, each standing alone.
   static const std::regex kList("(^|[^[:alnum:]])([[:alnum:]](/[[:alnum:]])+)($|[^[:alnum:]])");
