@@ -19,11 +19,11 @@ import pefile
 
 RT_MANIFEST = 24
 
-# The DLLs that each toolchain's exe may import, Windows' own, and from each what it may
-# take: MinGW's runtime is msvcrt, MSVC's is linked in. From ADVAPI32 the stack guard takes
-# its seed, RtlGenRandom, and nothing else: libssp's guard would take CryptoAPI.
+# The DLLs that each toolchain's exe may import, Windows' own: MinGW's runtime is msvcrt,
+# MSVC's is linked in. No ADVAPI32: the stack guard loads it only where the processor has
+# no RDRAND, and libssp's guard would import it for CryptoAPI.
 IMPORTS = {
-    "mingw": {"kernel32.dll": None, "msvcrt.dll": None, "advapi32.dll": {"SystemFunction036"}},
+    "mingw": {"kernel32.dll": None, "msvcrt.dll": None},
     "msvc": {"kernel32.dll": None},
 }
 
@@ -162,11 +162,24 @@ else:
         if not calls_to(at):
             faults.append("no function checks the stack guard: the code is not compiled with "
                           "-fstack-protector-strong (meniu_hardening)")
-    # Seeded where the exe starts, before the C runtime: its entry point calls RtlGenRandom.
+    # Seeded where the exe starts, before the C runtime: its entry point asks the processor
+    # whether it has RDRAND (cpuid) and takes it (rdrand to a register, 0F C7 /6), and else
+    # loads RtlGenRandom by its name, SystemFunction036.
     entry = pe.OPTIONAL_HEADER.AddressOfEntryPoint
-    if not any(entry <= at < entry + 256 for at in through_slot("SystemFunction036")):
-        faults.append("the entry point does not seed the stack guard from RtlGenRandom: it is "
-                      "not meniu_start (-e in CMakeLists.txt)")
+    start = [(begin, data) for begin, data in code if begin <= entry < begin + len(data)]
+    near = start[0][1][entry - start[0][0]:][:1024] if start else b""
+    for what, pattern in [("cpuid", rb"\x0F\xA2"), ("rdrand", rb"\x0F\xC7[\xF0-\xF7]")]:
+        if not re.search(pattern, near):
+            faults.append(f"the entry point does not seed the stack guard by {what}: it is not "
+                          "meniu_start (-e in CMakeLists.txt)")
+    for function in ["LoadLibraryA", "GetProcAddress"]:
+        if not any(entry <= at < entry + 1024 for at in through_slot(function)):
+            faults.append(f"the entry point does not call {function}: the stack guard has no "
+                          "fallback where the processor lacks RDRAND")
+    if pe.__data__.find(b"\0SystemFunction036\0") == -1 or not re.search(
+            rb"\0advapi32\.dll\0", pe.__data__, re.IGNORECASE):
+        faults.append("the stack guard's fallback does not name advapi32.dll and "
+                      "SystemFunction036, RtlGenRandom")
     # NO_SEH holds while no code links a handler into the chain at fs:[0]: a mov or pop
     # to fs:[0] from any register (64 A3, 64 89 /r, 64 8F 05, with the address 0).
     registers = re.compile(rb"\x64(?:\xA3|\x89[\x05\x0D\x15\x1D\x25\x2D\x35\x3D]|\x8F\x05)"

@@ -46,37 +46,97 @@ int StackGuardStopsAnOverrun(const std::string&) {
   return Finish(kFile, "the stack guard", report);
 }
 
-// The guard differs at every start: a constant seed, a guard left as linked or at 0, or an
-// entry point that does not seed it gives one value every time. Random 32-bit guards repeat
-// in three starts once in a billion runs.
-int StackGuardIsSeeded(const std::string&) {
+namespace {
+
+const int kStarts = 12;
+
+// What the program says of its guard at each of kStarts starts, and the faults that shows:
+// a guard from a source other than the one wanted (RDRAND where the processor has it, else
+// or when `fallback`, the system's), ADVAPI32 loaded for any other, or a byte of the guard
+// that keeps one value, as a constant, a narrow or a clock seed gives. Random bytes keep
+// one value over 12 starts once in 10^26. MSVC's guard is /GS's own, which may come from
+// the clocks: it must only differ at every start.
+Report SeedFaults(const std::string& input, bool fallback) {
+  static const std::regex kLine(
+      "guard ([0-9a-f]{8,16}) source=([a-z]+) advapi32=(yes|no) processor-rdrand=(yes|no)\r?\n");
   Report report;
   std::vector<std::string> guards;
-  for (int start = 0; start < 3; ++start) {
-    const Outcome got = RunWithInput("guard\n");
+  bool msvc = false;
+  for (int start = 1; start <= kStarts; ++start) {
+    const Outcome got = RunWithInput(input);
     Report one;
     if (!got.start_failure.empty()) one.Add(got.start_failure);
     AddRunFailure(one, got.run_failure);
     std::smatch found;
-    if (!std::regex_match(got.out, found, std::regex("guard ([0-9a-f]{8,16})\r?\n")) ||
-        got.status != 0) {
-      one.Add("expected \"guard\" and its value in hex and status 0, got " + Quote(got.out) +
-              " and status " + std::to_string(got.status));
+    if (!std::regex_match(got.out, found, kLine) || got.status != 0) {
+      one.Add(
+          "expected \"guard\", its value in hex, its source, ADVAPI32's and RDRAND's "
+          "presence and status 0, got " +
+          Quote(got.out) + " and status " + std::to_string(got.status));
     } else if (std::stoull(found[1], nullptr, 16) == 0) {
       one.Add("the guard is 0");
     } else {
       guards.push_back(found[1]);
+      const std::string source = found[2];
+      msvc = source == "msvc";
+      const std::string want = fallback || found[4] == "no" ? "system" : "rdrand";
+      if (!msvc && source != want) {
+        one.Add("the guard came from " + source + ", where it must come from " + want +
+                (want == "rdrand" ? ", which the processor has" : "") + " (src/stack-guard.cpp)");
+      }
+      if (!msvc && (found[3] == "yes") != (source == "system")) {
+        one.Add(source == "system" ? "the system's source ran without loading ADVAPI32"
+                                   : "ADVAPI32 is loaded, though the guard came from " + source);
+      }
     }
-    report.AddPart("start " + std::to_string(start + 1), one);
+    report.AddPart("start " + std::to_string(start), one);
+  }
+  if (guards.size() != static_cast<std::size_t>(kStarts)) return report;
+  for (std::size_t at = 0; !msvc && at < guards[0].size(); at += 2) {
+    const std::string byte = guards[0].substr(at, 2);
+    bool kept = true;
+    for (const std::string& guard : guards) kept = kept && guard.substr(at, 2) == byte;
+    if (kept) {
+      report.Add("the guard's byte " + std::to_string((guards[0].size() - at) / 2 - 1) + " was " +
+                 byte + " at each of " + std::to_string(kStarts) +
+                 " starts: its seed is constant, narrow or a clock's (src/stack-guard.cpp, "
+                 "and its entry point, -e, in CMakeLists.txt)");
+    }
   }
   std::sort(guards.begin(), guards.end());
   const auto repeated = std::adjacent_find(guards.begin(), guards.end());
-  if (repeated != guards.end()) {
-    report.Add("the guard was " + *repeated + " at more than one start: it is not seeded " +
-               "from a random source (src/stack-guard.cpp, and its entry point, -e, in " +
-               "CMakeLists.txt)");
+  if (repeated != guards.end())
+    report.Add("the guard was " + *repeated + " at more than one start");
+  return report;
+}
+
+}  // namespace
+
+// The guard differs in every byte from start to start, from RDRAND where the processor has
+// it, with ADVAPI32 not loaded.
+int StackGuardIsSeeded(const std::string&) {
+  return Finish(kFile, "the stack guard's seed", SeedFaults("guard\n", false));
+}
+
+// smash built to seed as if the processor had no RDRAND: the system's source, loaded then.
+int StackGuardFallbackIsSeeded(const std::string&) {
+  return Finish(kFile, "the stack guard's seed without RDRAND", SeedFaults("guard\n", true));
+}
+
+// The check of the seed refuses what it exists to refuse: tests/probe.cpp's guards, one
+// that never changes and one whose three high bytes never do.
+int SeedCheckRefusesWeakGuards(const std::string&) {
+  Report report;
+  const struct {
+    const char* what;
+    const char* input;
+  } weak[] = {{"constant", "gc\n"}, {"narrow", "gn\n"}};
+  for (const auto& guard : weak) {
+    const Report found = SeedFaults(guard.input, false);
+    if (found.faults.find("starts: its seed is constant") == std::string::npos)
+      report.Add(std::string("the check passed a ") + guard.what + " guard:" + found.faults);
   }
-  return Finish(kFile, "the stack guard's seed", report);
+  return Finish(kFile, "the check of the seed, on weak guards", report);
 }
 
 // The failure routine, as smash.exe reads it from its own code: a processor with fast-fail

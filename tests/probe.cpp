@@ -4,7 +4,9 @@
 //   1  exits with status 1;
 //   f  reads a number, then writes a line for each descriptor or handle it holds beyond its
 //      three streams: on POSIX every one open from 3 up, on Win32 the handle of that number
-//      when it is a file of 4099 bytes, as the runner made it.
+//      when it is a file of 4099 bytes, as the runner made it;
+//   g  writes a stack guard as tests/smash.cpp does, but a weak one: after gc the same at
+//      every start, after gn one whose three high bytes are.
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 int main() {
@@ -23,6 +26,16 @@ int main() {
     return 0;
   }
   if (what == '1') return 1;
+  if (what == 'g') {
+#ifdef _WIN32
+    const unsigned long id = GetCurrentProcessId();
+#else
+    const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+    const unsigned long low = std::getchar() == 'n' ? id & 0xFF : 0xEE;
+    std::printf("guard 00c0ff%02lx source=rdrand advapi32=no processor-rdrand=yes\n", low);
+    return 0;
+  }
   if (what != 'f') return 2;
   unsigned long long number = 0;
   if (std::scanf("%llu", &number) != 1) return 2;

@@ -1,15 +1,19 @@
 // A program with the stack protector that meniu.exe has, linked as it is. Its input is one
 // line. The line "guard" makes it write the stack guard's value, which must differ at every
-// start; "failure" what its failure routine does, read from its code, since a processor
-// with fast-fail never runs the fallback. Any other line is read into a local array of 8
-// bytes: a longer one runs past it, and the stack guard must then end the process before
-// the function returns into what the overflow wrote, and before anything more is written.
+// start, with the source that gave it, whether ADVAPI32 is loaded and whether the
+// processor has RDRAND; "failure" what its failure routine does, read from its code, since
+// a processor with fast-fail never runs the fallback. Any other line is read into a local array of
+// 8 bytes: a longer one runs past it, and the stack guard must then end the process before the
+// function returns into what the overflow wrote, and before anything more is written.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
+#endif
+#ifdef __GNUC__
+#include <cpuid.h>
 #endif
 
 // The guard of each toolchain's stack protector, set before main runs.
@@ -19,6 +23,7 @@ extern "C" std::uintptr_t __security_cookie;
 #define MENIU_NOINLINE __declspec(noinline)
 #else
 extern "C" std::uintptr_t __stack_chk_guard;
+extern "C" char meniu_guard_source;  // src/stack-guard.cpp's
 #define MENIU_GUARD __stack_chk_guard
 #define MENIU_NOINLINE __attribute__((noinline))
 #endif
@@ -27,7 +32,27 @@ namespace {
 
 #ifdef _MSC_VER
 const char* Failure() { return "the C runtime's"; }
+const char* Source() { return "msvc"; }
+bool HasRdrand() { return false; }
 #else
+const char* Source() {
+  switch (meniu_guard_source) {
+    case 'r':
+      return "rdrand";
+    case 's':
+      return "system";
+    case 'c':
+      return "clocks";
+    default:
+      return "none";
+  }
+}
+
+bool HasRdrand() {
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_RDRND);
+}
+
 extern "C" void __stack_chk_fail();
 
 // The routine of src/stack-guard.cpp, byte for byte, its two calls through the import
@@ -78,7 +103,9 @@ int main() {
   if (failure) {
     std::printf("failure: %s\n", Failure());
   } else if (guard) {
-    std::printf("guard %08llx\n", static_cast<unsigned long long>(MENIU_GUARD));
+    std::printf("guard %08llx source=%s advapi32=%s processor-rdrand=%s\n",
+                static_cast<unsigned long long>(MENIU_GUARD), Source(),
+                GetModuleHandleA("advapi32.dll") ? "yes" : "no", HasRdrand() ? "yes" : "no");
   } else {
     std::printf("read %u bytes\n", static_cast<unsigned>(size));
   }

@@ -6,12 +6,25 @@
 # user's, for one).
 set -e
 mkdir -p "$WINEPREFIX"
+log=$WINEPREFIX/start.log
 started() {
-  if ! "$@" </dev/null >"$WINEPREFIX/start.log" 2>&1; then
-    echo "wine-start.sh: $* failed:"
-    cat "$WINEPREFIX/start.log"
-    exit 1
-  fi
+  status=0
+  "$@" </dev/null >"$log" 2>&1 || status=$?
+}
+failed() {
+  echo "wine-start.sh: $* failed with status $status:"
+  cat "$log"
+  exit 1
 }
 started wineserver -p60
+if [ "$status" != 0 ]; then
+  # A server of this prefix's that is up already, as within a minute of a run cut short,
+  # serves as well as a new one: wineserver -p fails then, saying nothing.
+  if wineserver -k0 2>/dev/null; then
+    echo "wine-start.sh: the prefix's wine server runs already, and serves"
+  else
+    failed "wineserver -p60, with no server of $WINEPREFIX up,"
+  fi
+fi
 started "$@" wineboot --init
+[ "$status" = 0 ] || failed "$* wineboot --init"
