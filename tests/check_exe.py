@@ -1,6 +1,6 @@
 """Reads a built meniu.exe's headers, imports and resources back out of it.
 
-usage: python check_exe.py meniu.exe VERSION TOOLCHAIN MANIFEST MINIMUM
+usage: python check_exe.py meniu.exe VERSION TOOLCHAIN MANIFEST MINIMUM README
 
 TOOLCHAIN is msvc or mingw (with the project's stack guard, src/stack-guard.cpp). Checks that
 it is a 32-bit x86 console program that needs no DLL that a fresh Windows lacks, with the
@@ -8,7 +8,8 @@ hardening that the toolchain gives it, that its header names MINIMUM (major.mino
 oldest Windows it runs on, what Explorer shows under Properties > Details against VERSION,
 and that the manifest asks for no more rights than the user's, leaves the code page alone
 and names, as Windows' own identifiers, the Windows versions that MANIFEST, the source it was
-built from, names, the oldest of them MINIMUM.
+built from, names, the oldest of them MINIMUM; and that README, the zip's README.txt,
+names those Windows versions in both its parts.
 """
 
 import re
@@ -27,16 +28,22 @@ IMPORTS = {
     "msvc": {"kernel32.dll": None},
 }
 
-# What supportedOS says, as Microsoft defines it, with the version each Windows reports.
+# What supportedOS says, as Microsoft defines it, with the version each Windows reports and
+# how README.txt names it.
 WINDOWS = {
-    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": ("Windows Vista", (6, 0)),
-    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": ("Windows 7", (6, 1)),
-    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": ("Windows 8", (6, 2)),
-    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": ("Windows 8.1", (6, 3)),
-    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": ("Windows 10 and 11", (10, 0)),
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": ("Windows Vista", (6, 0), ["Vista"]),
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": ("Windows 7", (6, 1), ["7"]),
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": ("Windows 8", (6, 2), ["8"]),
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": ("Windows 8.1", (6, 3), ["8.1"]),
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": ("Windows 10 and 11", (10, 0), ["10", "11"]),
 }
+# README.txt's sentence in each part: the oldest Windows, then the newer ones.
+README_RUNS_ON = [
+    ("Romanian", re.compile(r"ruleaza pe Windows (\S+) si pe cele mai noi \(([^)]*)\)")),
+    ("English", re.compile(r"runs on Windows (\S+) and newer \(([^)]*)\)")),
+]
 
-exe, version, toolchain, source_manifest, minimum = sys.argv[1:6]
+exe, version, toolchain, source_manifest, minimum, readme = sys.argv[1:7]
 minimum = tuple(int(n) for n in minimum.split("."))
 
 
@@ -46,7 +53,7 @@ def supported_os(root):
 
 def windows_names(ids):
     known = sorted((WINDOWS[i] for i in ids if i in WINDOWS), key=lambda windows: windows[1])
-    return ", ".join([name for name, _ in known] + sorted(i for i in ids if i not in WINDOWS))
+    return ", ".join([windows[0] for windows in known] + sorted(i for i in ids if i not in WINDOWS))
 
 
 SUPPORTED_OS = supported_os(ET.parse(source_manifest).getroot())
@@ -163,12 +170,14 @@ else:
             faults.append("no function checks the stack guard: the code is not compiled with "
                           "-fstack-protector-strong (meniu_hardening)")
     # Seeded where the exe starts, before the C runtime: its entry point asks the processor
-    # whether it has RDRAND (cpuid) and takes it (rdrand to a register, 0F C7 /6), and else
-    # loads RtlGenRandom by its name, SystemFunction036.
+    # whether it has RDRAND (cpuid, before any jump, call or return: code of its own, not
+    # of a function that happens to follow), takes it (rdrand to a register, 0F C7 /6),
+    # and else loads RtlGenRandom by its name, SystemFunction036.
     entry = pe.OPTIONAL_HEADER.AddressOfEntryPoint
     start = [(begin, data) for begin, data in code if begin <= entry < begin + len(data)]
     near = start[0][1][entry - start[0][0]:][:1024] if start else b""
-    for what, pattern in [("cpuid", rb"\x0F\xA2"), ("rdrand", rb"\x0F\xC7[\xF0-\xF7]")]:
+    for what, pattern in [("cpuid", rb"^[^\xC2\xC3\xE8\xE9\xEB\xFF]{0,48}\x0F\xA2"),
+                          ("rdrand", rb"\x0F\xC7[\xF0-\xF7]")]:
         if not re.search(pattern, near):
             faults.append(f"the entry point does not seed the stack guard by {what}: it is not "
                           "meniu_start (-e in CMakeLists.txt)")
@@ -240,11 +249,23 @@ if manifests:
     if unknown:
         faults.append(f"supportedOS: {', '.join(unknown)} names no Windows version")
     elif listed:
-        oldest = min((WINDOWS[i] for i in listed), key=lambda windows: windows[1])
+        oldest = min((WINDOWS[i] for i in listed), key=lambda windows: windows[1])[:2]
         expect(f"the oldest Windows in the manifest, {oldest[0]}, in the header", oldest[1],
                minimum)
     pages = [e.tag for e in root.iter() if e.tag.endswith("}activeCodePage")]
     expect("activeCodePage", pages, [])
+
+# README.txt names the Windows of the source's manifest, in both parts, oldest first.
+with open(readme, encoding="ascii", newline="") as file:
+    readme_text = " ".join(file.read().split())
+want = [name for windows in sorted((WINDOWS[i] for i in SUPPORTED_OS if i in WINDOWS),
+                                   key=lambda windows: windows[1]) for name in windows[2]]
+for part, sentence in README_RUNS_ON:
+    found = sentence.search(readme_text)
+    named = [found.group(1)] + re.split(r", | and | si ", found.group(2)) if found else []
+    if named != want:
+        faults.append(f"{readme}: its {part} part names the Windows {named or 'nowhere'}, the "
+                      f"manifest {want} (cmake/README.txt.in)")
 
 if faults:
     sys.exit(f"{exe}:\n  " + "\n  ".join(faults))
