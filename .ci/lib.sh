@@ -32,6 +32,12 @@ check() {
   fi
 }
 
+# fails WHY: a check that cannot pass here, saying why.
+fails() {
+  echo "FAILED: $*"
+  return 1
+}
+
 # leave_out NAME WHY: a check that this machine cannot run.
 leave_out() {
   printf '\n== %s\nleft out: %s\n' "$1" "$2"

@@ -185,11 +185,18 @@ if(dpkg_query)
     execute_process(COMMAND "${dpkg_query}" -W "-f= \${Package} (= \${Version}),\n" ${packages}
                     OUTPUT_VARIABLE tools ERROR_QUIET)
   endif()
-  # What no package owns is named so; verify-release refuses the record, as no rebuilder
-  # could install it.
+  # What no package owns is named so, with the version of the tool it belongs to where
+  # that is known; verify-release refuses the record, as no rebuilder could install it
+  # from Debian.
   foreach(file IN LISTS unowned)
+    set(tool "")
+    if(file STREQUAL CMAKE_CPACK_COMMAND)
+      set(tool ", of CMake ${CMAKE_VERSION}")
+    elseif(file STREQUAL CPACK_MENIU_COMPILER)
+      set(tool ", ${CPACK_MENIU_COMPILER_VERSION}")
+    endif()
     get_filename_component(file "${file}" NAME) # not where it lies on the packer's machine
-    string(APPEND tools " unknown: no Debian package owns the ${file} that ran,\n")
+    string(APPEND tools " unknown: no Debian package owns the ${file} that ran${tool},\n")
   endforeach()
   string(REGEX REPLACE ",\n$" "" tools "${tools}")
 else()
