@@ -1,6 +1,7 @@
 # Run by cpack after it has packed the Windows zip, before it copies it out and takes its
 # checksum: makes its bytes independent of who packs it and of the file system's order,
-# checks what it holds, and writes the build record beside it.
+# checks what it holds, and writes the build record and the package managers' manifests
+# beside it.
 set(zip "${CPACK_PACKAGE_FILES}")
 set(name "${CPACK_PACKAGE_FILE_NAME}")
 
@@ -236,3 +237,5 @@ Checksums-Sha256:
  @readme_sha256@ @readme_size@ @name@/README.txt
 ]])
 message(STATUS "- build record: ${record}/${name}.buildinfo generated.")
+
+include(${CMAKE_CURRENT_LIST_DIR}/package-manifests.cmake)

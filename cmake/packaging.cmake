@@ -101,6 +101,11 @@ if(WIN32)
   get_filename_component(CPACK_MENIU_COMPILER "${CMAKE_CXX_COMPILER}" REALPATH)
   set(CPACK_MENIU_RC_COMPILER "${CMAKE_RC_COMPILER}")
   set(CPACK_MENIU_COMPILER_VERSION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+  # For the package managers' manifests (package-manifests.cmake). The repository has no
+  # licence file: until its owner chooses one, the value winget documents for that case.
+  set(CPACK_MENIU_LICENSE "Proprietary")
+  set(CPACK_MENIU_DESCRIPTION "${PROJECT_DESCRIPTION}")
+  set(CPACK_MENIU_DESCRIPTION_RO "${meniu_description_ro}")
 endif()
 # The source package is the tree without its git data and without the build folders that
 # the presets, or anyone, put inside it.
