@@ -1,6 +1,7 @@
 # Read by cpack before it packs: the date of its entries, and the version it packs.
 # Every entry of a package takes its date from SOURCE_DATE_EPOCH, so that the same commit
-# packs to the same bytes: one set in the environment wins, else the last commit's time when the sources are a git checkout,
+# packs to the same bytes: one set in the environment wins, else the last commit's time
+# when the sources are a git checkout,
 # else the time of CMakeLists.txt, which in an unpacked source package is that commit's.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   if(EXISTS "${CPACK_MENIU_SOURCE_DIR}/.git")
